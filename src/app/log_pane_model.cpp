@@ -1,0 +1,34 @@
+#include "app/log_pane_model.h"
+
+#include <QLocale>
+
+namespace app {
+
+void LogPaneModel::Add(const QString& message, int iconIndex) {
+  const int row = static_cast<int>(entries_.size());
+  beginInsertRows({}, row, row);
+  entries_.push_back(
+      {QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat), message, iconIndex});
+  endInsertRows();
+}
+
+int LogPaneModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+int LogPaneModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant LogPaneModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const Entry& entry = entries_.at(static_cast<size_t>(index.row()));
+  if (role == Qt::DisplayRole) return index.column() == 0 ? entry.time : entry.message;
+  if (role == IconIndexRole) return entry.iconIndex;
+  return {};
+}
+
+QVariant LogPaneModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return section == 0 ? QString("时间") : QString("消息");
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#include <QApplication>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "app/widget_dialogs.h"
+#include "auxiliary/startup_window.h"
+#include "platform/locale_codepage.h"
+#include "platform/paths.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  app::WidgetDialogs dialogs;
+  platform::SetDialogs(&dialogs);
+
+  app::Session session;
+  session.localeId = platform::UserLocaleId();
+  session.window.TntEdit1 = platform::DefaultDownloadFolder();
+  if (!app::PrepareToolFolder(session)) return 0;
+
+  auto* splash = new auxiliary::TTntForm4;
+  QObject::connect(splash, &auxiliary::TTntForm4::CancelConfirmed, [] { std::_Exit(1); });
+  splash->show();
+  splash->repaint();
+  QApplication::setApplicationDisplayName(app::kAppTitle);
+
+  app::TTntForm1 window(session, {});
+  const app::StartupOutcome outcome =
+      app::RunMainWindowCreation(session, *splash, app::ProgramStartupServices());
+  delete splash;
+  if (outcome == app::StartupOutcome::Ended) return 0;
+  window.ApplyState();
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,10 @@
+#include "app/startup.h"
+
+namespace app {
+
+StartupServices ProgramStartupServices() {
+  StartupServices services;
+  return services;
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+#include "platform/base64_line.h"
+
+namespace platform {
+
+QByteArray Base64OneLine(const QByteArray& data) {
+  constexpr int kLineLength = 76;
+  const QByteArray encoded = data.toBase64();
+  QByteArray out;
+  out.reserve(encoded.size() + encoded.size() / kLineLength);
+  for (qsizetype at = 0; at < encoded.size(); at += kLineLength) {
+    if (at > 0) out += '_';
+    out += encoded.mid(at, kLineLength);
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#include "platform/deploy_config.h"
+
+#include "platform/ini_profile.h"
+
+namespace platform {
+
+DeployConfig LoadDeployConfig(const QString& installFolder) {
+  DeployConfig config;
+  if (!installFolder.isEmpty()) {
+    const IniProfile ini(installFolder + "deploy.ini");
+    const auto read = [&ini](const char* key, QString* value) {
+      *value = ini.Read("deploy", key, *value);
+    };
+    read("service", &config.service);
+    read("domain", &config.domain);
+    read("update", &config.update);
+    read("site", &config.site);
+    read("salt", &config.salt);
+    read("flvjoin_salt", &config.flvjoinSalt);
+    read("mp4join_salt", &config.mp4joinSalt);
+    read("flvjoin_md5", &config.flvjoinMd5);
+    read("mp4join_md5", &config.mp4joinMd5);
+    read("probe_referer", &config.probeReferer);
+    read("connectivity_probe", &config.connectivityProbe);
+    read("contact", &config.contact);
+  }
+  if (config.update.isEmpty()) config.update = config.service;
+  if (config.site.isEmpty()) config.site = config.service;
+  if (config.connectivityProbe.isEmpty()) config.connectivityProbe = config.site;
+  return config;
+}
+
+}  // namespace platform

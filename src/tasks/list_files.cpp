@@ -1,0 +1,63 @@
+#include "tasks/list_files.h"
+
+#include <QFile>
+
+#include "platform/locale_codepage.h"
+
+namespace tasks {
+namespace {
+
+QString FromUtf16(const QByteArray& bytes, bool bigEndian) {
+  QString text(bytes.size() / 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+    const auto lo = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+    text[i] = QChar(static_cast<char16_t>((hi << 8) | lo));
+  }
+  return text;
+}
+
+std::optional<QByteArray> ReadWhole(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+}  // namespace
+
+QStringList SplitLines(const QString& text) {
+  QString normalised = text;
+  normalised.replace("\r\n", "\n").replace('\r', '\n');
+  QStringList lines = normalised.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QString DecodeListText(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xFE")) return FromUtf16(bytes.mid(2), false);
+  if (bytes.startsWith("\xFE\xFF")) return FromUtf16(bytes.mid(2), true);
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+  return platform::FromAnsi(bytes);
+}
+
+std::optional<QStringList> ReadListState(const QString& albumFolder) {
+  const auto bytes = ReadWhole(albumFolder + kListStateFile);
+  if (!bytes) return std::nullopt;
+  return SplitLines(DecodeListText(*bytes));
+}
+
+DeleteList DeleteList::Read(const QString& albumFolder) {
+  DeleteList list;
+  if (const auto bytes = ReadWhole(albumFolder + kDeleteListFile))
+    list.lines_ = SplitLines(platform::FromAnsi(*bytes));
+  return list;
+}
+
+bool DeleteList::Contains(qint32 id) const {
+  const QString wanted = QString::number(id);
+  for (const QString& line : lines_)
+    if (line.trimmed() == wanted) return true;
+  return false;
+}
+
+}  // namespace tasks

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tasks {
+
+inline constexpr char kListStateFile[] = "ylog.dxq";
+inline constexpr char kDeleteListFile[] = "dellist.dxq";
+inline constexpr char kNoIdFlagFile[] = "idf.dxq";
+inline constexpr char kNoSourceFlagFile[] = "arf.dxq";
+
+// Text lines as a string list holds them: a final line break adds no empty line.
+QStringList SplitLines(const QString& text);
+
+// Decodes a list file by its byte-order mark: UTF-16 either order, UTF-8, else 8-bit text in the
+// system code page.
+QString DecodeListText(const QByteArray& bytes);
+
+// The lines of the list state; nullopt when the file does not exist.
+std::optional<QStringList> ReadListState(const QString& albumFolder);
+
+// The delete list: the task ids it names (lines compared after trimming).
+class DeleteList {
+ public:
+  static DeleteList Read(const QString& albumFolder);
+  bool Contains(qint32 id) const;
+
+ private:
+  QStringList lines_;
+};
+
+}  // namespace tasks

@@ -1,0 +1,24 @@
+// Test entry: a sandboxed HOME and XDG folders for the whole process, an offscreen application
+// object, and a fresh sandbox before every test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "support/sandbox.h"
+
+namespace {
+
+class FreshSandbox : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { testing_support::ResetSandbox(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  testing_support::ResetSandbox();
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSandbox);
+  return RUN_ALL_TESTS();
+}
