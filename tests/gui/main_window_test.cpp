@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "auxiliary/startup_window.h"
+#include "platform/clock.h"
+#include "platform/dialog_service.h"
+#include "support/sandbox.h"
+
+using namespace app;
+using platform::DialogAnswer;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("LANG", "zh_CN.UTF-8");
+    platform::SetDialogs(&dialogs);
+    platform::SetAppClock(&clock);
+    session.localeId = 2052;
+    session.toolFolder = testing_support::SandboxHome() + ".local/share/qorvi/";
+    session.window.TntEdit1 = testing_support::SandboxHome() + "FDownload/";
+  }
+  void TearDown() override {
+    platform::SetDialogs(nullptr);
+    platform::SetAppClock(nullptr);
+  }
+
+  static StartupServices TwoClips() {
+    StartupServices services;
+    services.fetchAlbum = [](Session&) { return QByteArray("<R>海贼王</R>"); };
+    services.parseAnswer = [](const QByteArray&, Session& s) {
+      s.album.AlbumName = "海贼王";
+      for (const char* title : {"第1集-0001", "第1集-0002", "第2集-0001"}) {
+        auto task = std::make_unique<tasks::Rmusic>();
+        task->Title.set(title);
+        task->SourceName.set("优酷网");
+        task->ClipId.set(QString(title).left(3));
+        s.table.Append(std::move(task));
+      }
+    };
+    return services;
+  }
+
+  platform::ScriptedDialogs dialogs;
+  platform::ManualClock clock;
+  Session session;
+};
+
+TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {
+  auxiliary::TTntForm4 splash;
+  splash.show();
+  TTntForm1 window(session, {});
+  ASSERT_EQ(RunMainWindowCreation(session, splash, TwoClips()), StartupOutcome::Running);
+  EXPECT_EQ(splash.TntLabel1->text(), "下载成功!正在初始化......");
+  EXPECT_EQ(splash.TntLabel2->text(), "正在从服务器获取引用页设置......");
+  EXPECT_EQ(splash.TntProgressBar1->value(), splash.TntProgressBar1->maximum());
+  EXPECT_FALSE(splash.isVisible());
+
+  window.ApplyState();
+  window.show();
+  EXPECT_EQ(window.windowTitle(), "海贼王 - Vemlor Tesra v0.4.8.10 正式版");
+  QTreeView* list = window.ListView1;
+  const int widths[] = {75, 150, 125, 100, 100, 75, 100, 100, 75};
+  for (int column = 0; column < 9; ++column) EXPECT_EQ(list->columnWidth(column), widths[column]);
+  EXPECT_EQ(list->model()->headerData(8, Qt::Horizontal).toString(), "状态");
+
+  const QModelIndex firstGroup = list->model()->index(0, 0);
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  EXPECT_EQ(firstGroup.data().toString(), "优酷网 - 第1集");
+  EXPECT_TRUE(list->isExpanded(firstGroup));
+  const QModelIndex firstRow = list->model()->index(0, 0, firstGroup);
+  EXPECT_EQ(firstRow.data().toString(), "1");
+  EXPECT_EQ(firstRow.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_TRUE(firstRow.flags() & Qt::ItemIsUserCheckable);
+}
+
+TEST_F(WindowTest, ClosingAsksThenSavesAndStopsTheTimers) {
+  auxiliary::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  RunMainWindowCreation(session, splash, TwoClips());
+  window.ApplyState();
+  window.show();
+  session.window.TntCheckBox4 = true;
+
+  dialogs.Script(DialogAnswer::No);
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(session.timers.Timer1.isActive());
+
+  dialogs.Script(DialogAnswer::Yes);
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(session.timers.Timer1.isActive());
+  ASSERT_EQ(dialogs.Asked().size(), 2);
+  EXPECT_EQ(dialogs.Asked()[1].title, "退出");
+}
+
+TEST_F(WindowTest, SplashCancelEndsOnlyWhenConfirmed) {
+  auxiliary::TTntForm4 splash;
+  QSignalSpy cancelled(&splash, &auxiliary::TTntForm4::CancelConfirmed);
+  dialogs.Script(DialogAnswer::No);
+  QTest::mouseClick(splash.TntButton1, Qt::LeftButton);
+  EXPECT_EQ(cancelled.count(), 0);
+  dialogs.Script(DialogAnswer::Yes);
+  QTest::mouseClick(splash.TntButton1, Qt::LeftButton);
+  EXPECT_EQ(cancelled.count(), 1);
+  EXPECT_EQ(dialogs.Asked().first().text, "确定要关闭Vemlor下载器吗?");
+  EXPECT_EQ(dialogs.Asked().first().title, "退出");
+}
+
+}  // namespace
