@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <cstdlib>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -10,6 +14,9 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
   app::WidgetDialogs dialogs;
   platform::SetDialogs(&dialogs);
 

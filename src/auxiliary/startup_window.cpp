@@ -1,5 +1,7 @@
 #include "auxiliary/startup_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/clock.h"
@@ -24,6 +26,9 @@ TTntForm4::TTntForm4(QWidget* parent)
   TntProgressBar1->setRange(0, 100);
   TntProgressBar1->setValue(0);
   setFixedWidth(360);
+  adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   connect(TntButton1, &QPushButton::clicked, this, &TTntForm4::TntButton1Click);
 }
 

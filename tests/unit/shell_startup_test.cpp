@@ -208,3 +208,24 @@ TEST_F(StartupTest, ANameOfDotsStillGetsAFolderInsideTheDownloadFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupTest, AnUnusableDataFolderEndsTheProgramWithAMessage) {
+  WriteFile(testing_support::SandboxHome() + "blocked");  // a file where a folder must go
+  qputenv("XDG_DATA_HOME", (testing_support::SandboxHome() + "blocked/share").toUtf8());
+  EXPECT_FALSE(PrepareToolFolder(session));
+  ASSERT_EQ(dialogs.Asked().size(), 1);
+  EXPECT_TRUE(dialogs.Asked()[0].text.startsWith("无法访问AppData目录,Vemlor无法正在工作,将自动关闭."));
+  EXPECT_EQ(dialogs.Asked()[0].title, "严重错误");
+  EXPECT_EQ(dialogs.Asked()[0].icon, platform::DialogIcon::Information);
+}
+
+TEST_F(StartupTest, TheToolFolderIsCreatedWithItsParents) {
+  qputenv("XDG_DATA_HOME", (testing_support::SandboxHome() + "deep/data").toUtf8());
+  EXPECT_TRUE(PrepareToolFolder(session));
+  EXPECT_EQ(session.toolFolder, testing_support::SandboxHome() + "deep/data/qorvi/");
+  EXPECT_TRUE(QFileInfo(session.toolFolder).isDir());
+}
+
+}  // namespace
