@@ -1,0 +1,55 @@
+#include "service/proxy_settings.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include "platform/locale_codepage.h"
+#include "platform/registry.h"
+
+namespace service {
+namespace {
+
+QMutex settingsLock;
+ProxySettings currentSettings;
+
+}  // namespace
+
+ProxySettings ReadProxySettings() {
+  ProxySettings settings;
+  const auto key =
+      platform::RegistryKey::Open(platform::Hive::LocalMachine, "Software\\marwendle\\Proxy", true);
+  if (!key) return settings;
+  settings.host = key->ReadString("Proxy");
+  settings.port = key->ReadString("ProxyPort");
+  settings.user = key->ReadString("ProxyUsername");
+  settings.password = key->ReadString("ProxyPassword");
+  settings.useProxy = key->ReadString("useProxy");
+  return settings;
+}
+
+ProxySettings CurrentProxySettings() {
+  QMutexLocker locker(&settingsLock);
+  return currentSettings;
+}
+
+void SetCurrentProxySettings(const ProxySettings& settings) {
+  QMutexLocker locker(&settingsLock);
+  currentSettings = settings;
+}
+
+std::optional<platform::HttpProxy> ProxyForRequest(const ProxySettings& settings,
+                                                   ProxyConnectionValue connectionValue) {
+  if (settings.useProxy != "true" || settings.host.trimmed().isEmpty() ||
+      settings.port.trimmed().isEmpty())
+    return std::nullopt;
+  platform::HttpProxy proxy;
+  proxy.host = platform::ToAnsi(settings.host);
+  proxy.port = platform::ToAnsi(settings.port);
+  proxy.user = platform::ToAnsi(settings.user);
+  proxy.password = platform::ToAnsi(settings.password);
+  if (connectionValue == ProxyConnectionValue::Include)
+    proxy.connection = platform::ToAnsi(settings.connection);
+  return proxy;
+}
+
+}  // namespace service
