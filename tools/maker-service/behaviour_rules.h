@@ -1,0 +1,38 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace maker {
+
+// What a test asked one path to do instead of, or on top of, its normal answer.
+struct BehaviourRule {
+  std::optional<int> status;            // answer this status, without ranges
+  std::optional<std::string> body;      // answer this body instead of the file
+  std::optional<std::string> redirect;  // Location of a redirect (302 unless `status` is 3xx)
+  bool gzip = false;                    // gzip the body, with Content-Encoding: gzip
+  bool html = false;                    // send an HTML page as text/html
+  std::optional<size_t> stallAfter;     // send this many body bytes, then nothing more
+  std::optional<size_t> dropAfter;      // send this many body bytes, then close the connection
+};
+
+// Reads a rule from the parameters of a control request; nothing when a value does not parse.
+std::optional<BehaviourRule> RuleFromParams(const httplib::Request& request);
+
+// Rules by request path (decoded, without the query), shared by the server's threads.
+class RuleBook {
+ public:
+  void Set(const std::string& path, const BehaviourRule& rule);
+  std::optional<BehaviourRule> Find(const std::string& path) const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, BehaviourRule> rules_;
+};
+
+}  // namespace maker
