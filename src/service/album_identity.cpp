@@ -1,0 +1,58 @@
+#include "service/album_identity.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/dialog_service.h"
+
+namespace service {
+namespace {
+
+QString WithoutFirst(QString text, const QString& part) {
+  const qsizetype at = text.indexOf(part);
+  return at < 0 ? text : text.remove(at, part.size());
+}
+
+QString CutBefore(const QString& text, QChar mark) {
+  const qsizetype at = text.indexOf(mark);
+  return at < 0 ? text : text.left(at);
+}
+
+QString FolderAbove(const QString& programPath) {
+  QDir folder = QFileInfo(programPath).absoluteDir();
+  folder.cdUp();
+  const QString path = folder.absolutePath();
+  return path.endsWith('/') ? path : path + '/';
+}
+
+}  // namespace
+
+std::optional<AlbumIdentity> IdentifyAlbum(const QString& programPath, const QStringList& arguments,
+                                           const QString& contact) {
+  AlbumIdentity identity;
+  if (arguments.isEmpty()) {
+    identity.AlbumId =
+        WithoutFirst(WithoutFirst(QFileInfo(programPath).fileName(), ".exe"), "dud00");
+    identity.downloadFolder = FolderAbove(programPath);
+  } else {
+    identity.AlbumId = WithoutFirst(WithoutFirst(arguments[0], "myqorvi://dud00"), "/");
+    identity.AlbumFormat = arguments.value(1);
+    if (!identity.AlbumFormat.trimmed().isEmpty())
+      identity.downloadFolder = FolderAbove(programPath);
+  }
+  identity.AlbumId = CutBefore(CutBefore(identity.AlbumId, '['), '(');
+  bool isNumber = false;
+  identity.AlbumId.toInt(&isNumber);
+  if (!isNumber) {
+    platform::Dialogs().Ask(
+        {"文件名被非法修改\r\r\r因为Vemlor临时下载器需要靠文件名定位,不能修改文件名."
+         "请下载后直接运行\r" +
+             contact,
+         "初始化失败", platform::DialogIcon::None, platform::DialogButtons::Ok,
+         platform::DialogAnswer::Ok});
+    return std::nullopt;
+  }
+  return identity;
+}
+
+}  // namespace service

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace service {
+
+struct AlbumIdentity {
+  QString AlbumId;
+  QString AlbumFormat;
+  // The download folder the program copy belongs to (the folder above it), when it decides it.
+  std::optional<QString> downloadFolder;
+};
+
+// The album from the program's own file name ("dud00" + id + ".exe") or from the arguments
+// ("myqorvi://dud00" + id + "/" and an optional format). Nothing when the id is not a number: the
+// user has been told and the program is to end.
+std::optional<AlbumIdentity> IdentifyAlbum(const QString& programPath, const QStringList& arguments,
+                                           const QString& contact);
+
+}  // namespace service
