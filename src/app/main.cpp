@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   app::Session session;
   session.localeId = platform::UserLocaleId();
   session.window.TntEdit1 = platform::DefaultDownloadFolder();
+  session.programPath = QCoreApplication::applicationFilePath();
+  session.arguments = QCoreApplication::arguments().mid(1);
   if (!app::PrepareToolFolder(session)) return 0;
 
   auto* splash = new auxiliary::TTntForm4;

@@ -1,9 +1,47 @@
+#include "platform/locale_codepage.h"
+#include "service/album_fetch.h"
+#include "service/album_identity.h"
+#include "service/answer_parser.h"
+#include "service/fetch.h"
 #include "app/startup.h"
 
 namespace app {
+namespace {
+
+std::optional<QString> IdentifyAndFetchAlbum(Session& session, StartupView& splash) {
+  const auto identity =
+      service::IdentifyAlbum(session.programPath, session.arguments, session.deploy.contact);
+  if (!identity) return std::nullopt;
+  session.album.AlbumId = identity->AlbumId;
+  session.album.AlbumFormat = identity->AlbumFormat;
+  if (identity->downloadFolder) session.window.TntEdit1 = *identity->downloadFolder;
+  const service::AlbumRequest request{session.deploy.service, session.deploy.salt,
+                                      session.album.AlbumId, session.album.AlbumFormat,
+                                      session.deploy.contact};
+  return service::FetchAlbum(
+      request, {[&splash](const QString& text) { splash.SetStatusLine(text); },
+                [&splash](const QString& text) { splash.SetDetailLine(text); }});
+}
+
+QString FetchSegmentDocument(const QString& address, const QString& referer) {
+  QString text;
+  return service::FetchText(address, &text, {}, platform::ToAnsi(referer)) ? text : QString();
+}
+
+}  // namespace
 
 StartupServices ProgramStartupServices() {
   StartupServices services;
+  services.fetchAlbum = IdentifyAndFetchAlbum;
+  services.parseAnswer = [](const QString& answer, Session& session) {
+    service::ParseAnswer(answer, session.table, session.album, FetchSegmentDocument);
+  };
+  services.fetchSiteSettings = [](const QString& sourceName, Session& session) {
+    session.site = service::FetchSiteSettings(session.deploy.service, sourceName);
+  };
+  services.fetchFileQuiet = [](const QString& address, const QString& path) {
+    service::FetchToFileQuiet(address, path);
+  };
   return services;
 }
 

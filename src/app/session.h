@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "app/log_pane_model.h"
 #include "app/main_timers.h"
 #include "platform/deploy_config.h"
+#include "service/site_settings.h"
 #include "tasks/album_values.h"
 #include "tasks/build_task_list.h"
 #include "tasks/task_list_model.h"
@@ -64,7 +66,9 @@ struct Session {
   bool allDone = true;        // cleared at close when an unfinished row is found
   bool mergeRunning = false;  // the merge thread runs
   bool openNewTaskDialog = false;
-  QString siteNoResume;  // the site settings' no-resume value
+  service::SiteSettings site;  // of the album's source; empty until fetched
+  QString programPath;         // the running program file
+  QStringList arguments;       // its command-line arguments
 
   qint64 speedLimit = -1;
   int throttleDelay = 100;

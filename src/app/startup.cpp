@@ -12,6 +12,7 @@
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "service/proxy_settings.h"
 #include "tasks/file_base.h"
 #include "tasks/list_files.h"
 
@@ -77,7 +78,7 @@ void AddWelcomeLines(Session& session) {
   log.Add("当前版本:  Tesra 0.4.8.10 build 191219");
   log.Add("使用前请到官方网站阅读使用帮助,了解下载、合并与续传的方法");
   log.Add("如遇到问题或有任何建议,欢迎发送电子邮件给我们");
-  if (session.siteNoResume == "1")
+  if (session.site.L == "1")
     log.Add("当前服务器可能不支持断点续传,建议减少线程数量,增加下载稳定性");
   log.Add("准备就绪......");
 }
@@ -128,15 +129,18 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   session.installFolder = ReadInstallFolder();
   if (!session.installFolder.isEmpty()) QFile::remove(session.installFolder + "tesra.exe.tmp");
   session.deploy = platform::LoadDeployConfig(session.installFolder);
+  service::SetCurrentProxySettings(service::ReadProxySettings());
   session.window.listWidth = 800;
 
-  const QByteArray answer = services.fetchAlbum ? services.fetchAlbum(session) : QByteArray();
-  if (!answer.contains("<R>")) return AskAboutConnectionFailure(session);
+  const std::optional<QString> answer =
+      services.fetchAlbum ? services.fetchAlbum(session, splash) : QString();
+  if (!answer) return StartupOutcome::Ended;
+  if (!answer->contains("<R>")) return AskAboutConnectionFailure(session);
   splash.SetDetailLine("下载成功!正在初始化......");
   splash.FillProgress();
   platform::WaitWithEvents(500);
 
-  if (services.parseAnswer) services.parseAnswer(answer, session);
+  if (services.parseAnswer) services.parseAnswer(*answer, session);
   session.album.AlbumName = SanitiseAlbumName(session.album.AlbumName);
   const Titles titles = TitlesFor(session.album.AlbumName, session.localeId);
   session.window.trayTip = titles.trayTip;

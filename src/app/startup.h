@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "app/session.h"
 
@@ -10,10 +11,11 @@ namespace app {
 
 // The steps of start-up that other parts of the program own.
 struct StartupServices {
-  // The album's answer from the parsing service (empty when it could not be fetched).
-  std::function<QByteArray(Session&)> fetchAlbum;
+  // Identifies the album and fetches its answer from the parsing service: empty when it could not
+  // be fetched, nothing when the program is to end (the user has been told).
+  std::function<std::optional<QString>(Session&, StartupView&)> fetchAlbum;
   // Fills the task table and the album values from the answer.
-  std::function<void(const QByteArray& answer, Session&)> parseAnswer;
+  std::function<void(const QString& answer, Session&)> parseAnswer;
   // Reads the site settings for the first task's source.
   std::function<void(const QString& sourceName, Session&)> fetchSiteSettings;
   // The "全部开始" command.

@@ -33,8 +33,10 @@ class WindowTest : public ::testing::Test {
 
   static StartupServices TwoClips() {
     StartupServices services;
-    services.fetchAlbum = [](Session&) { return QByteArray("<R>海贼王</R>"); };
-    services.parseAnswer = [](const QByteArray&, Session& s) {
+    services.fetchAlbum = [](Session&, StartupView&) -> std::optional<QString> {
+      return QString("<R>海贼王</R>");
+    };
+    services.parseAnswer = [](const QString&, Session& s) {
       s.album.AlbumName = "海贼王";
       for (const char* title : {"第1集-0001", "第1集-0002", "第2集-0001"}) {
         auto task = std::make_unique<tasks::Rmusic>();

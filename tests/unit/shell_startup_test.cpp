@@ -25,12 +25,12 @@ class StartupTest : public ShellTest {
   // An album of two clips; the first has two segments.
   StartupServices Services() {
     StartupServices services;
-    services.fetchAlbum = [this](Session& s) {
+    services.fetchAlbum = [this](Session& s, StartupView&) -> std::optional<QString> {
       s.album.AlbumId = "123";
       s.album.AlbumFormat = format;
       return answer;
     };
-    services.parseAnswer = [this](const QByteArray&, Session& s) {
+    services.parseAnswer = [this](const QString&, Session& s) {
       s.album.AlbumName = albumTitle;
       s.album.AlbumType = albumType;
       for (const char* title : {"第1集-0001", "第1集-0002", "第2集-0001"}) {
@@ -43,7 +43,7 @@ class StartupTest : public ShellTest {
     };
     services.fetchSiteSettings = [this](const QString& source, Session& s) {
       siteSettingsFor << source;
-      s.siteNoResume = "1";
+      s.site.L = "1";
     };
     services.startAll = [this](Session&) { ++startAllCalls; };
     services.fetchFileQuiet = [this](const QString& address, const QString& path) {
@@ -61,7 +61,7 @@ class StartupTest : public ShellTest {
     return messages;
   }
 
-  QByteArray answer = "<R>动画/精选</R>";
+  QString answer = "<R>动画/精选</R>";
   QString albumTitle = " 动画/精选 ";
   QString albumType = "1";
   QString format;
@@ -175,6 +175,14 @@ TEST_F(StartupTest, ConnectionFailureAnsweredNoEndsTheProgram) {
   EXPECT_EQ(session.list.RowCount(), 0);
   EXPECT_FALSE(session.timers.Timer1.isActive());
   EXPECT_FALSE(splash.filled);
+}
+
+TEST_F(StartupTest, AnAlbumThatCannotBeIdentifiedEndsWithoutTheConnectionQuestion) {
+  StartupServices services = Services();
+  services.fetchAlbum = [](Session&, StartupView&) { return std::optional<QString>(); };
+  EXPECT_EQ(RunMainWindowCreation(session, splash, services), StartupOutcome::Ended);
+  EXPECT_TRUE(dialogs.Asked().isEmpty());
+  EXPECT_FALSE(session.timers.Timer1.isActive());
 }
 
 TEST_F(StartupTest, ConnectionFailureAnsweredYesEntersProxySetup) {
