@@ -1,6 +1,5 @@
 #include "service/album_identity.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "platform/dialog_service.h"
@@ -19,9 +18,8 @@ QString CutBefore(const QString& text, QChar mark) {
 }
 
 QString FolderAbove(const QString& programPath) {
-  QDir folder = QFileInfo(programPath).absoluteDir();
-  folder.cdUp();
-  const QString path = folder.absolutePath();
+  const QString folder = QFileInfo(programPath).absolutePath();
+  const QString path = folder == "/" ? folder : QFileInfo(folder).path();
   return path.endsWith('/') ? path : path + '/';
 }
 
