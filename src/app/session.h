@@ -19,17 +19,33 @@ struct MainWindowState {
   QString caption;
   QString trayTip;
   QString applicationTitle;
-  QString TntEdit1;          // download folder
-  int SpinEdit1 = 5;         // parallel downloads
-  int SpinEdit2 = 2;         // cache, MB
-  bool TntCheckBox4 = false;   // "退出时提示"
-  bool TntCheckBox9 = true;    // "自动合并分段视频"
-  bool TntCheckBox8 = false;   // "自动合并后删除原文件"
-  bool TntCheckBox12 = false;  // "自动删除临时文件"
-  bool TntCheckBox13 = true;   // "分组显示任务"
+  QString TntEdit1;               // download folder
+  int SpinEdit1 = 5;              // "同时下载任务数:" 1 to 5
+  int TntComboBox1 = 0;           // "下载限速:" entry index
+  int SpinEdit2 = 2;              // "缓存设置:" MB, 0 to 5
+  bool TntCheckBox1 = false;      // "下载完毕自动关机"
+  bool TntCheckBox2 = false;      // "修复合并后的FLV文件"
+  bool TntCheckBox3 = false;      // "自动重新解析"
+  bool TntCheckBox4 = false;      // "退出时提示"
+  bool TntCheckBox5 = false;      // "自动创建桌面快捷方式"
+  bool TntCheckBox6 = false;      // "下载成功声音提示(单个)"
+  bool TntCheckBox7 = false;      // "全部下载完毕声音提示"
+  bool TntCheckBox8 = false;      // "自动合并后删除原文件"
+  bool TntCheckBox8Enabled = true;
+  bool TntCheckBox9 = true;       // "自动合并分段视频"
+  bool TntCheckBox10 = false;     // "关闭文件校验"
+  bool TntCheckBox11 = true;      // "开启Aero特效(不支持XP)"
+  bool TntCheckBox12 = false;     // "自动删除临时文件"
+  bool TntCheckBox13 = true;      // "分组显示任务"
+  bool idInFileName = true;       // defaults of the new task dialog's two prefix switches
+  bool sourceInFileName = true;
+  bool maximised = false;
+  int left = 0;
+  int top = 0;
   int width = 1024;
   int height = 600;
   int listWidth = 0;
+  bool optionsVisible = false;
   bool logPaneVisible = false;
   bool visible = true;
 };

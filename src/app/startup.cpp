@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 #include "app/album_naming.h"
+#include "app/settings_store.h"
 #include "app/version.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
-#include "platform/ini_profile.h"
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -26,11 +26,6 @@ using platform::DialogIcon;
 QString ReadInstallFolder() {
   const auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", false);
   return key ? platform::WithTrailingSlash(key->ReadString("path")) : QString();
-}
-
-void ReadTrayHintSetting(Session& session) {
-  const platform::IniProfile settings(SettingsPath(session));
-  if (settings.Read("downloadset", "show") == "1") session.trayHintPending = false;
 }
 
 // Yes: proxy-setup mode; No: the program ends.
@@ -119,12 +114,12 @@ bool PrepareToolFolder(Session& session) {
 StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
                                      const StartupServices& services) {
   session.groupCounter = tasks::kFirstGroupCounter;
-  session.window.width = 1024;
-  session.window.height = 600;
+  LoadWindowPlacement(session);
   session.speedLimit = -1;
+  LoadDownloadSettings(session);
   session.throttleDelay = 100;
   session.refreshCounter = 0;
-  ReadTrayHintSetting(session);
+  LoadTrayHintSetting(session);
 
   session.installFolder = ReadInstallFolder();
   if (!session.installFolder.isEmpty()) QFile::remove(session.installFolder + "tesra.exe.tmp");

@@ -5,9 +5,12 @@
 
 #include "platform/locale_codepage.h"
 #include "platform/registry.h"
+#include "platform/secret_store.h"
 
 namespace service {
 namespace {
+
+constexpr char kPasswordSecret[] = "proxy-password";
 
 QMutex settingsLock;
 ProxySettings currentSettings;
@@ -16,14 +19,20 @@ ProxySettings currentSettings;
 
 ProxySettings ReadProxySettings() {
   ProxySettings settings;
-  const auto key =
+  auto key =
       platform::RegistryKey::Open(platform::Hive::LocalMachine, "Software\\marwendle\\Proxy", true);
   if (!key) return settings;
   settings.host = key->ReadString("Proxy");
   settings.port = key->ReadString("ProxyPort");
   settings.user = key->ReadString("ProxyUsername");
-  settings.password = key->ReadString("ProxyPassword");
   settings.useProxy = key->ReadString("useProxy");
+  settings.password = platform::ReadSecret(kPasswordSecret).value_or(QString());
+  // A password left in the registry file in the clear moves into the keyring when it can.
+  if (key->HasValue("ProxyPassword")) {
+    const QString clear = key->ReadString("ProxyPassword");
+    if (platform::WriteSecret(kPasswordSecret, clear)) key->DeleteValue("ProxyPassword");
+    settings.password = clear;
+  }
   return settings;
 }
 

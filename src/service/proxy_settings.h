@@ -18,8 +18,8 @@ struct ProxySettings {
   QString connection;
 };
 
-// The stored values (registry key "Software\marwendle\Proxy" of HKEY_LOCAL_MACHINE); empty values
-// when the key cannot be opened.
+// The stored values (registry key "Software\marwendle\Proxy" of HKEY_LOCAL_MACHINE, the password
+// in the user's keyring); empty values when the key cannot be opened.
 ProxySettings ReadProxySettings();
 
 // The program's current proxy values; safe to use from any thread.

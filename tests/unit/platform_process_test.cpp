@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
 #include "platform/process_runner.h"
+#include "platform/secret_store.h"
 #include "platform/shell_open.h"
 #include "support/sandbox.h"
 
@@ -96,4 +97,10 @@ TEST(ClockTest, WaitsGoThroughTheApplicationClock) {
   WaitWithEvents(1000);
   SetAppClock(nullptr);
   EXPECT_EQ(clock.NowMs(), 1000);
+}
+
+TEST(SecretStoreTest, WithoutAKeyringNothingIsStored) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+  EXPECT_FALSE(platform::WriteSecret("proxy-password", "x"));
+  EXPECT_FALSE(platform::ReadSecret("proxy-password").has_value());
 }
