@@ -45,6 +45,8 @@ struct MainWindowState {
   int width = 1024;
   int height = 600;
   int listWidth = 0;
+  bool pauseAllEnabled = true;       // "全部暂停"
+  bool pauseSelectedEnabled = true;  // "暂停下载(当前选择项)"
   bool optionsVisible = false;
   bool logPaneVisible = false;
   bool visible = true;

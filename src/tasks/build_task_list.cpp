@@ -103,13 +103,15 @@ QString GroupName(QString n, bool grouping) {
   return n;
 }
 
-void AssignGroups(TaskTable& table, TaskListModel& list, bool grouping, const QString& albumFolder,
-                  int* groupCounter) {
-  const DeleteList deleted = DeleteList::Read(albumFolder);
+// Groups rows by clip: a new group each time the key changes from the previous row's. Rows of
+// deleted tasks go into no group; `deleted` is called for each of them.
+template <typename OnDeleted>
+void AssignGroups(const TaskTable& table, TaskListModel& list, bool grouping,
+                  const DeleteList& deletedTasks, int* groupCounter, OnDeleted deleted) {
   QByteArray previousKey;
   int currentGroup = 0;
   for (int row = 0; row < list.RowCount(); ++row) {
-    Rmusic& task = table[list.TaskIdOfRow(row)];
+    const Rmusic& task = table[list.TaskIdOfRow(row)];
     const QString n = GroupName(task.Title.get(), grouping);
     const QByteArray key = platform::ToAnsi(task.PageUrl.get() + task.ClipId.get() + n);
     if (row == 0 || key != previousKey) {
@@ -117,13 +119,9 @@ void AssignGroups(TaskTable& table, TaskListModel& list, bool grouping, const QS
       list.AddGroup(currentGroup, Form936(task.SourceName.get()) + " - " + n);
     }
     previousKey = key;
-    if (deleted.Contains(task.Id)) {
-      list.SetRowGroup(row, 0);
-      task.Status.set(kDeletedStatus);
-      list.SetCell(row, TaskRow::StatusCell, kDeletedStatus);
-    } else {
-      list.SetRowGroup(row, currentGroup);
-    }
+    const bool isDeleted = deletedTasks.Contains(task.Id);
+    list.SetRowGroup(row, isDeleted ? 0 : currentGroup);
+    if (isDeleted) deleted(row);
   }
 }
 
@@ -164,10 +162,22 @@ bool BuildTaskList(TaskTable& table, AlbumValues& album, TaskListModel& list,
   for (qint32 id = 0; id < table.Count(); ++id)
     list.AppendRow(MakeRow(table[id], folder, grouping, state, listMemory, id));
   if (grouping) list.SetGroupView(true);
-  AssignGroups(table, list, grouping, folder, context.groupCounter);
+  AssignGroups(table, list, grouping, DeleteList::Read(folder), context.groupCounter,
+               [&](int row) {
+                 table[list.TaskIdOfRow(row)].Status.set(kDeletedStatus);
+                 list.SetCell(row, TaskRow::StatusCell, kDeletedStatus);
+               });
   SetCheckMarks(table, list, state, folder, context.localeId);
   list.EndBuild();
   return state.has_value();
+}
+
+void RegroupTaskList(const TaskTable& table, const AlbumValues& album, const DeleteList& deleted,
+                     TaskListModel& list, int* groupCounter) {
+  list.BeginBuild();
+  list.ClearGroups();
+  AssignGroups(table, list, album.grouping, deleted, groupCounter, [](int) {});
+  list.EndBuild();
 }
 
 }  // namespace tasks

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tasks/album_values.h"
+#include "tasks/list_files.h"
 #include "tasks/task_list_model.h"
 #include "tasks/task_table.h"
 
@@ -21,5 +22,9 @@ QString MergeFolder(const QString& albumFolder, int localeId);
 // files. Returns whether the list state file existed.
 bool BuildTaskList(TaskTable& table, AlbumValues& album, TaskListModel& list,
                    const BuildContext& context);
+
+// Groups the rows as the list building does and hides the deleted ones; the counter goes on.
+void RegroupTaskList(const TaskTable& table, const AlbumValues& album, const DeleteList& deleted,
+                     TaskListModel& list, int* groupCounter);
 
 }  // namespace tasks

@@ -1,6 +1,7 @@
 #include "tasks/list_files.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include "platform/locale_codepage.h"
 
@@ -58,6 +59,15 @@ bool DeleteList::Contains(qint32 id) const {
   for (const QString& line : lines_)
     if (line.trimmed() == wanted) return true;
   return false;
+}
+
+void DeleteList::Append(qint32 id) { lines_ << QString::number(id); }
+
+bool DeleteList::Save(const QString& albumFolder) const {
+  QSaveFile file(albumFolder + kDeleteListFile);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  for (const QString& line : lines_) file.write(platform::ToAnsi(line) + "\r\n");
+  return file.commit();
 }
 
 }  // namespace tasks

@@ -26,6 +26,9 @@ class DeleteList {
  public:
   static DeleteList Read(const QString& albumFolder);
   bool Contains(qint32 id) const;
+  void Append(qint32 id);
+  // Writes the list back whole (8-bit text, CR LF); false when it cannot be written.
+  bool Save(const QString& albumFolder) const;
 
  private:
   QStringList lines_;

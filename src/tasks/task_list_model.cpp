@@ -60,6 +60,8 @@ void TaskListModel::AddGroup(int groupId, const QString& header) {
   groups_.push_back({groupId, header, {}});
 }
 
+void TaskListModel::ClearGroups() { groups_.clear(); }
+
 void TaskListModel::EndBuild() {
   building_ = false;
   Regroup();

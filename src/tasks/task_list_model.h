@@ -43,6 +43,7 @@ class TaskListModel : public QAbstractItemModel {
   void BeginBuild();
   void AppendRow(TaskRow row);
   void AddGroup(int groupId, const QString& header);
+  void ClearGroups();
   void EndBuild();
   void Clear();
 
