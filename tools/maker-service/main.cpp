@@ -2,45 +2,99 @@
 // "port <number>" on its first output line.
 #include <httplib.h>
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "album_pages.h"
 #include "behaviour_rules.h"
+#include "catalogue.h"
 #include "control_endpoints.h"
+#include "fresh_parse.h"
 #include "media_host.h"
 #include "request_log.h"
+#include "site_settings_host.h"
 
 namespace {
 
 constexpr size_t kThreads = 32;  // stalled answers hold a thread each
 
+struct Options {
+  std::filesystem::path media;
+  std::filesystem::path catalogue;
+  std::string salt;
+  int port = 0;  // 0: any free port
+};
+
 int Usage() {
-  std::cerr << "usage: maker-service --media <folder>\n";
+  std::cerr << "usage: maker-service --media <folder> [--catalogue <folder> --salt <32 hex>] "
+               "[--port <number>]\n";
   return 2;
+}
+
+bool IsSalt(const std::string& text) {
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+bool ReadPort(const std::string& text, int& port) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  return error == std::errc() && end == text.data() + text.size() && port > 0 && port < 65536;
+}
+
+std::optional<Options> ReadOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--media")
+      options.media = argv[i + 1];
+    else if (option == "--catalogue")
+      options.catalogue = argv[i + 1];
+    else if (option == "--salt")
+      options.salt = argv[i + 1];
+    else if (option == "--port" && ReadPort(argv[i + 1], options.port))
+      continue;
+    else
+      return std::nullopt;
+  }
+  if (argc % 2 == 0 || !std::filesystem::is_directory(options.media)) return std::nullopt;
+  // A catalogue needs the salt its fresh parse checks; a salt alone has nothing to sign.
+  if (options.catalogue.empty() != options.salt.empty()) return std::nullopt;
+  if (!options.catalogue.empty() &&
+      (!std::filesystem::is_directory(options.catalogue) || !IsSalt(options.salt)))
+    return std::nullopt;
+  return options;
+}
+
+int Bind(httplib::Server& server, int port) {
+  if (port == 0) return server.bind_to_any_port("127.0.0.1");
+  return server.bind_to_port("127.0.0.1", port) ? port : -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path mediaFolder;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--media" && i + 1 < argc)
-      mediaFolder = argv[++i];
-    else
-      return Usage();
-  }
-  if (mediaFolder.empty() || !std::filesystem::is_directory(mediaFolder)) return Usage();
+  const std::optional<Options> options = ReadOptions(argc, argv);
+  if (!options) return Usage();
 
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
   maker::RuleBook rules;
   maker::RequestLog log;
+  const maker::Catalogue catalogue(options->catalogue);
   maker::RegisterControlEndpoints(server, rules, log);
-  maker::RegisterMediaHost(server, mediaFolder, rules);
+  if (!options->catalogue.empty()) {
+    maker::RegisterAlbumPages(server, catalogue, rules);
+    maker::RegisterFreshParse(server, catalogue, options->salt, rules);
+    maker::RegisterSiteSettings(server, catalogue, rules);
+  }
+  maker::RegisterMediaHost(server, options->media, rules);
 
-  const int port = server.bind_to_any_port("127.0.0.1");
+  const int port = Bind(server, options->port);
   if (port < 0) {
     std::cerr << "maker-service: cannot listen on 127.0.0.1\n";
     return 1;

@@ -1,17 +1,14 @@
 #include "media_host.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 
+#include "base_address.h"
 #include "body_sender.h"
-#include "gzip.h"
+#include "rule_answer.h"
+#include "served_files.h"
 
 namespace maker {
 namespace {
-
-constexpr char kPage[] =
-    "<html><head><title>Notice</title></head><body><p>This is a page, not media.</p></body></html>";
 
 std::string ContentTypeFor(const std::filesystem::path& path) {
   static const std::map<std::string, std::string> kTypes = {
@@ -20,18 +17,6 @@ std::string ContentTypeFor(const std::filesystem::path& path) {
       {".html", "text/html"},  {".xml", "text/xml"},    {".m3u8", "application/vnd.apple.mpegurl"}};
   const auto found = kTypes.find(path.extension().string());
   return found == kTypes.end() ? "application/octet-stream" : found->second;
-}
-
-// The file under `folder` for a request path; nothing when it is missing or lies outside.
-std::optional<std::string> ReadServedFile(const std::filesystem::path& folder,
-                                          const std::string& requestPath) {
-  const std::filesystem::path relative = std::filesystem::path(requestPath).relative_path();
-  for (const auto& part : relative)
-    if (part == "..") return std::nullopt;
-  const std::filesystem::path file = folder / relative;
-  if (!std::filesystem::is_regular_file(file)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // 206 with Content-Range for one satisfiable range, 416 past the end, 200 otherwise.
@@ -59,40 +44,25 @@ void ApplyRange(const httplib::Request& request, Answer& answer) {
       answer.body.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
 }
 
-Answer RedirectAnswer(const BehaviourRule& rule) {
-  Answer answer;
-  answer.status = rule.status && *rule.status / 100 == 3 ? *rule.status : 302;
-  answer.headers.emplace("Location", *rule.redirect);
-  answer.body = "moved\n";
-  return answer;
+bool IsText(const std::string& contentType) {
+  return contentType.rfind("text/", 0) == 0 || contentType == "application/vnd.apple.mpegurl";
 }
 
-Answer ServedAnswer(const httplib::Request& request, const std::filesystem::path& folder,
-                    const BehaviourRule& rule) {
+// The file for the request path, or 404 when there is none. Documents and playlists point back
+// at this service through "{base}".
+Answer FileAnswer(const std::filesystem::path& folder, const httplib::Request& request,
+                  bool& fromFile) {
   Answer answer;
-  answer.stallAfter = rule.stallAfter;
-  answer.dropAfter = rule.dropAfter;
-  std::optional<std::string> file;
-  if (rule.body) {
-    answer.body = *rule.body;
-  } else if (rule.html) {
-    answer.body = kPage;
-  } else if ((file = ReadServedFile(folder, request.path))) {
-    answer.body = std::move(*file);
+  std::optional<std::string> file = ReadFileUnder(folder, request.path);
+  fromFile = file.has_value();
+  if (file) {
     answer.contentType = ContentTypeFor(request.path);
+    answer.body = IsText(answer.contentType) ? WithBase(std::move(*file), request.local_port)
+                                             : std::move(*file);
   } else {
     answer.status = 404;
     answer.body = "not found\n";
   }
-  if (rule.html) answer.contentType = "text/html";
-  if (rule.gzip) {
-    answer.body = Gzip(answer.body);
-    answer.headers.emplace("Content-Encoding", "gzip");
-  }
-  if (rule.status)
-    answer.status = *rule.status;
-  else if (file)
-    ApplyRange(request, answer);
   return answer;
 }
 
@@ -102,8 +72,11 @@ void RegisterMediaHost(httplib::Server& server, const std::filesystem::path& fol
                        const RuleBook& rules) {
   server.Get(".*", [folder, &rules](const httplib::Request& request, httplib::Response& response) {
     const BehaviourRule rule = rules.Find(request.path).value_or(BehaviourRule{});
-    SendAnswer(response,
-               rule.redirect ? RedirectAnswer(rule) : ServedAnswer(request, folder, rule));
+    bool fromFile = false;
+    Answer answer = AnswerUnderRule(rule, [&] { return FileAnswer(folder, request, fromFile); });
+    // Ranges cut the body as sent (gzipped when the rule says so), unless the rule forces a status.
+    if (fromFile && !rule.status) ApplyRange(request, answer);
+    SendAnswer(response, std::move(answer));
   });
 }
 

@@ -1,0 +1,41 @@
+#include "rule_answer.h"
+
+#include "gzip.h"
+
+namespace maker {
+namespace {
+
+constexpr char kPage[] =
+    "<html><head><title>Notice</title></head><body><p>This is a page, not media.</p></body></html>";
+
+Answer RedirectAnswer(const BehaviourRule& rule) {
+  Answer answer;
+  answer.status = rule.status && *rule.status / 100 == 3 ? *rule.status : 302;
+  answer.headers.emplace("Location", *rule.redirect);
+  answer.body = "moved\n";
+  return answer;
+}
+
+}  // namespace
+
+Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>& ownAnswer) {
+  if (rule.redirect) return RedirectAnswer(rule);
+  Answer answer;
+  if (rule.body)
+    answer.body = *rule.body;
+  else if (rule.html)
+    answer.body = kPage;
+  else
+    answer = ownAnswer();
+  if (rule.html) answer.contentType = "text/html";
+  if (rule.gzip) {
+    answer.body = Gzip(answer.body);
+    answer.headers.emplace("Content-Encoding", "gzip");
+  }
+  if (rule.status) answer.status = *rule.status;
+  answer.stallAfter = rule.stallAfter;
+  answer.dropAfter = rule.dropAfter;
+  return answer;
+}
+
+}  // namespace maker

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+#include "behaviour_rules.h"
+#include "body_sender.h"
+
+namespace maker {
+
+// The answer a path gives under a test's rule: a redirect, or the rule's body or page in place of
+// the path's own answer, then gzip, a forced status, a stall or a drop. `ownAnswer` is only asked
+// when the rule leaves the body to the path.
+Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>& ownAnswer);
+
+}  // namespace maker

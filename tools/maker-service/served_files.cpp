@@ -1,0 +1,19 @@
+#include "served_files.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace maker {
+
+std::optional<std::string> ReadFileUnder(const std::filesystem::path& folder,
+                                         const std::string& relative) {
+  const std::filesystem::path inside = std::filesystem::path(relative).relative_path();
+  for (const auto& part : inside)
+    if (part == "..") return std::nullopt;
+  const std::filesystem::path file = folder / inside;
+  if (!std::filesystem::is_regular_file(file)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace maker
