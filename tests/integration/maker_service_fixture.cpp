@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -29,6 +30,31 @@ RecordedRequest ParseRequest(const QList<QByteArray>& lines) {
   return request;
 }
 
+void Write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    Fail("cannot write " + path);
+}
+
+// CTest hands every test the source folder.
+QString DemoFolder() {
+  const QString source = qEnvironmentVariable("TESRA_SOURCE_DIR");
+  if (source.isEmpty()) Fail("TESRA_SOURCE_DIR is not set; run the test through ctest");
+  return source + "/tools/maker-service/demo";
+}
+
+void CopyFolder(const QString& from, const QString& to) {
+  QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+  if (!files.hasNext()) Fail("nothing to copy in " + from);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) Fail("cannot read " + path);
+    Write(to + "/" + QDir(from).relativeFilePath(path), file.readAll());
+  }
+}
+
 }  // namespace
 
 QByteArray RecordedRequest::Header(const QByteArray& name) const {
@@ -43,10 +69,16 @@ bool RecordedRequest::HasHeader(const QByteArray& name) const {
   return false;
 }
 
-MakerService::MakerService() {
-  if (!media_.isValid()) Fail("no media folder");
+MakerService::MakerService(const MakerServiceOptions& options) : salt_(options.salt) {
+  if (!media_.isValid() || !catalogue_.isValid()) Fail("no temporary folders");
+  if (options.demo) {
+    const QString demo = DemoFolder();
+    CopyFolder(demo + "/media", media_.path());
+    CopyFolder(demo + "/catalogue", catalogue_.path());
+  }
   process_.setProgram(QStringLiteral(MAKER_SERVICE_PATH));
-  process_.setArguments({"--media", media_.path()});
+  process_.setArguments({"--media", media_.path(), "--catalogue", catalogue_.path(), "--salt",
+                         QString::fromLatin1(salt_)});
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start();
   while (!process_.canReadLine()) {
@@ -70,11 +102,11 @@ QString MakerService::Url(const QString& path) const {
 }
 
 void MakerService::WriteFile(const QString& relativePath, const QByteArray& bytes) const {
-  const QString path = media_.filePath(relativePath);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    Fail("cannot write " + path);
+  Write(media_.filePath(relativePath), bytes);
+}
+
+void MakerService::WriteCatalogueFile(const QString& relativePath, const QString& text) const {
+  Write(catalogue_.filePath(relativePath), text.toUtf8());
 }
 
 void MakerService::SetRule(const std::string& path,
@@ -85,6 +117,16 @@ void MakerService::SetRule(const std::string& path,
   const httplib::Result result = client.Post("/_maker/rule", params);
   if (!result || result->status != 200)
     Fail("the service refused a rule for " + QString::fromStdString(path));
+}
+
+RawAnswer MakerService::Get(const std::string& target) const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_decompress(false);
+  client.set_url_encode(false);
+  const httplib::Result result = client.Get(target);
+  if (!result) Fail("no answer for " + QString::fromStdString(target));
+  return {result->status, QByteArray::fromStdString(result->body),
+          QByteArray::fromStdString(result->get_header_value("Content-Encoding"))};
 }
 
 QList<RecordedRequest> MakerService::Requests() const {

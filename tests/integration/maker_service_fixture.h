@@ -22,11 +22,29 @@ struct RecordedRequest {
   bool HasHeader(const QByteArray& name) const;
 };
 
-// The maker's service as a child process on a free loopback port, serving a fresh media folder.
-// Started by the constructor, stopped by the destructor.
+// A status and body as the service sent them.
+struct RawAnswer {
+  int status = 0;
+  QByteArray body;
+  QByteArray contentEncoding;
+};
+
+// A salt for the fresh parse's signature, for tests only.
+inline constexpr char kTestSalt[] = "5b2e0c7d91a4f3e8b6d0a2c4e6f81357";
+
+struct MakerServiceOptions {
+  QByteArray salt = kTestSalt;  // what the fresh parse checks `fsn` with
+  // Start from copies of the demo's catalogue and media (tools/maker-service/demo) instead of
+  // empty folders.
+  bool demo = false;
+};
+
+// The maker's service as a child process on a free loopback port, serving a fresh media folder
+// and a fresh album catalogue. Started by the constructor, stopped by the destructor.
 class MakerService {
  public:
-  MakerService();
+  MakerService() : MakerService(MakerServiceOptions{}) {}
+  explicit MakerService(const MakerServiceOptions& options);
   ~MakerService();
   MakerService(const MakerService&) = delete;
   MakerService& operator=(const MakerService&) = delete;
@@ -36,14 +54,23 @@ class MakerService {
   QString Url(const QString& path) const;
   QString MediaFolder() const { return media_.path(); }
   void WriteFile(const QString& relativePath, const QByteArray& bytes) const;
+  // Catalogue files are UTF-8 text: "<id>.answer", "<id>.<format>.answer", "<id>.page",
+  // "sites/<source name>.txt"; "{base}" in them becomes Url("").
+  QString CatalogueFolder() const { return catalogue_.path(); }
+  void WriteCatalogueFile(const QString& relativePath, const QString& text) const;
+  const QByteArray& salt() const { return salt_; }
 
   // Gives `path` a behaviour; keys and values as the service's README lists them.
   void SetRule(const std::string& path, const std::map<std::string, std::string>& behaviour) const;
+  // GETs `target` exactly as given, with no normalisation, and keeps the body as sent.
+  RawAnswer Get(const std::string& target) const;
   // Every request the service received, oldest first (control requests left out).
   QList<RecordedRequest> Requests() const;
 
  private:
   QTemporaryDir media_;
+  QTemporaryDir catalogue_;
+  QByteArray salt_;
   QProcess process_;
   int port_ = 0;
 };
