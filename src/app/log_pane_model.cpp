@@ -1,6 +1,7 @@
 #include "app/log_pane_model.h"
 
-#include <QLocale>
+#include <QColor>
+#include <algorithm>
 
 namespace app {
 
@@ -8,7 +9,7 @@ void LogPaneModel::Add(const QString& message, int iconIndex) {
   const int row = static_cast<int>(entries_.size());
   beginInsertRows({}, row, row);
   entries_.push_back(
-      {QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat), message, iconIndex});
+      {QTime::currentTime().toString("HH:mm:ss"), message, iconIndex});
   endInsertRows();
 }
 
@@ -23,6 +24,12 @@ QVariant LogPaneModel::data(const QModelIndex& index, int role) const {
   const Entry& entry = entries_.at(static_cast<size_t>(index.row()));
   if (role == Qt::DisplayRole) return index.column() == 0 ? entry.time : entry.message;
   if (role == IconIndexRole) return entry.iconIndex;
+  // Green, red, blue and yellow rows.
+  static const char* const kBackgrounds[] = {"#B3D580", "#FFBBBB", "#E7F4FE", "#FFFFB0"};
+  static const char* const kTexts[] = {"#1B5E20", "#B71C1C", "#0D47A1", "#000000"};
+  const int scheme = std::clamp(entry.iconIndex, 0, 3);
+  if (role == Qt::BackgroundRole) return QColor(kBackgrounds[scheme]);
+  if (role == Qt::ForegroundRole) return QColor(kTexts[scheme]);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "app/main_window.h"
+#include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/version.h"
 #include "app/widget_dialogs.h"
@@ -33,9 +34,11 @@ int main(int argc, char** argv) {
   splash->repaint();
   QApplication::setApplicationDisplayName(app::kAppTitle);
 
-  app::TTntForm1 window(session, {});
-  const app::StartupOutcome outcome =
-      app::RunMainWindowCreation(session, *splash, app::ProgramStartupServices());
+  app::TTntForm1 window(session, {{}, app::SaveSettings,
+                                  [&window](app::Session&) { window.Commands().PauseAll(); }});
+  app::StartupServices services = app::ProgramStartupServices();
+  services.startAll = [&window](app::Session&) { window.Commands().StartAll(); };
+  const app::StartupOutcome outcome = app::RunMainWindowCreation(session, *splash, services);
   delete splash;
   if (outcome == app::StartupOutcome::Ended) return 0;
   window.ApplyState();

@@ -1,15 +1,28 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTreeView>
 
 #include "app/session.h"
 #include "app/shutdown.h"
+#include "app/task_commands.h"
 #include "platform/sleep_inhibitor.h"
 
 namespace app {
 
-// The main window: shows the session's task list and closes the program in order.
+class ClickableLabel;
+
+// The main window: shows the session's state and forwards its controls to the logic.
 class TTntForm1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -17,15 +30,67 @@ class TTntForm1 : public QMainWindow {
 
   // Shows what start-up put into the session's window state.
   void ApplyState();
+  TaskCommands& Commands() { return commands_; }
+  // Rows selected in the task list, in list order.
+  QList<int> SelectedRows() const;
 
+  // Banner
+  QLabel* TntLabel1;
+  ClickableLabel* TntLabel8;
+  ClickableLabel* TntLabel9;
+  // Left column
+  QTabWidget* PageControl1;
+  QPushButton *TntBitBtn1, *TntBitBtn2, *TntBitBtn3, *TntBitBtn4, *TntBitBtn5, *TntBitBtn10,
+      *TntBitBtn12, *TntBitBtn11, *TntBitBtn14, *TntBitBtn23, *TntBitBtn13, *TntBitBtn15;
+  // Folder bar and list tools
+  QLineEdit* TntEdit1;
+  QPushButton *TntButton1, *TntButton2, *TntBitBtn19;
+  QPushButton *TntBitBtn6, *TntBitBtn7, *TntBitBtn8, *TntBitBtn9;
+  QCheckBox *TntCheckBox9, *TntCheckBox8, *TntCheckBox13;
+  // Options panel
+  QWidget* TntPanel2;
+  QSpinBox *SpinEdit1, *SpinEdit2;
+  QComboBox* TntComboBox1;
+  QCheckBox *TntCheckBox11, *TntCheckBox5, *TntCheckBox4, *TntCheckBox2, *TntCheckBox1,
+      *TntCheckBox6, *TntCheckBox7, *TntCheckBox3, *TntCheckBox10, *TntCheckBox12;
+  // Task list, log pane, status bar, tray
   QTreeView* ListView1;
+  QWidget* TntPanel6;
+  QTreeView* TntListView1;
+  QSplitter* Splitter1;
+  ClickableLabel* TntPanel7;
+  QStatusBar* TntStatusBar1;
+  QLabel* statusPanels[3];
+  QSystemTrayIcon* trayIcon;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QWidget* BuildBanner();
+  QWidget* BuildLeftColumn();
+  QWidget* BuildFolderBar();
+  QWidget* BuildListTools();
+  QWidget* BuildOptionsPanel();
+  void BuildTaskList();
+  QWidget* BuildLogPane();
+  void BuildStatusBar();
+  void BuildTray();
+  void ConnectCommands();
+  void ShowTaskMenu(const QPoint& at);
+  void ShowLogMenu(const QPoint& at);
+  void CopyLogRows(bool all);
+  void ShowBalloon(const QString& title, const QString& text);
+  void SyncOptionsToState();
+  void RestoreFromTray();
+  void OpenInBrowser(const QString& address);
+
   Session& session_;
   ShutdownServices shutdown_;
+  TaskCommands commands_;
   platform::SleepInhibitor noSuspend_;
   bool closing_ = false;
 };

@@ -82,6 +82,32 @@ TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {
   EXPECT_TRUE(firstRow.flags() & Qt::ItemIsUserCheckable);
 }
 
+TEST_F(WindowTest, ControlsReachTheStateAndBack) {
+  auxiliary::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  RunMainWindowCreation(session, splash, TwoClips());
+  window.ApplyState();
+  window.show();
+
+  QTest::mouseClick(window.TntBitBtn19, Qt::LeftButton);
+  EXPECT_TRUE(window.TntPanel2->isVisible());
+  EXPECT_EQ(window.TntBitBtn19->text(), "隐藏更多设置");
+  QTest::mouseClick(window.TntCheckBox9, Qt::LeftButton);  // merging off: delete switch off too
+  EXPECT_FALSE(window.TntCheckBox8->isEnabled());
+  EXPECT_FALSE(session.window.TntCheckBox9);
+  window.TntComboBox1->activated(1);
+  EXPECT_EQ(session.speedLimit, 10000000);
+  window.SpinEdit2->setValue(4);
+  EXPECT_EQ(session.bufferSetting, 4);
+
+  window.ListView1->selectAll();
+  EXPECT_EQ(window.SelectedRows(), (QList<int>{0, 1, 2}));
+  QTest::mouseClick(window.TntBitBtn9, Qt::LeftButton);  // "取消" unchecks the selection
+  EXPECT_FALSE(session.list.Row(2).checked);
+  QTest::keyClick(window.ListView1, Qt::Key_Delete);  // asks before deleting
+  EXPECT_EQ(dialogs.Asked().last().title, "删除任务");
+}
+
 TEST_F(WindowTest, ClosingAsksThenSavesAndStopsTheTimers) {
   auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
