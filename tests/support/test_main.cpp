@@ -16,6 +16,8 @@ class FreshSandbox : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Where the tests find the files of the source tree (the demo catalogue among them).
+  if (qEnvironmentVariableIsEmpty("TESRA_SOURCE_DIR")) qputenv("TESRA_SOURCE_DIR", TESRA_SOURCE_DIR);
   testing_support::ResetSandbox();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
