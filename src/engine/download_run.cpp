@@ -1,0 +1,250 @@
+// The course of one run: resolver, address list, playlist decision, and the walk over the list.
+#include "engine/download_run.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/file_names.h"
+#include "platform/clock.h"
+#include "platform/free_space.h"
+#include "platform/locale_codepage.h"
+
+namespace engine {
+namespace {
+
+constexpr int kRenewalBudget = 6;
+constexpr qint64 kStaleTempLimit = 1000000;
+constexpr qint64 kDiskSpaceFloor = 1000000;
+constexpr qint64 kDiskBalloonPauseMs = 7000;
+constexpr qint64 kRetryWaitMs = 5000;
+
+bool IsTargetExtension(const QByteArray& ext) {
+  return ext == ".flv" || ext == ".mp4" || ext == ".f4v";
+}
+
+}  // namespace
+
+DownloadRun::DownloadRun(tasks::Rmusic& task, const QByteArray& noResume, const QByteArray& referer,
+                         const QByteArray& currentUrl, const QString& fileBase,
+                         tasks::Locked<tasks::AddressLines>& altAddresses,
+                         tasks::Locked<tasks::AddressLines>& addresses,
+                         WorkerEnvironment environment)
+    : task(task),
+      env(std::move(environment)),
+      family(FamilyOf(task.SourceName.get(), task.SourceKey.get())),
+      FAltAddresses(altAddresses),
+      FAddresses(addresses),
+      FAddress(currentUrl),
+      FRenewUrl(task.RenewUrl.get()),
+      FNoResume(noResume),
+      FReferer(referer),
+      FUserAgent(platform::ToAnsi(task.UserAgent.get())),
+      FBaseName(BaseNameFor(fileBase)),
+      FSegmentNo(task.SegmentNo) {}
+
+bool DownloadRun::Stopped() const { return task.PauseRequest != tasks::kFlagClear || FStop; }
+
+void DownloadRun::Execute() {
+  Run();
+  // Every run ends here. One that neither finished nor was paused must not leave the row
+  // "下载中" with no worker behind it.
+  if (!succeeded_ && !Stopped()) task.Status.set(QStringLiteral("失败"));
+  task.Stopping = tasks::kFlagClear;
+  task.WorkerAttached = tasks::kFlagClear;
+}
+
+void DownloadRun::Run() {
+  FBestBytes = 0;
+  FPageReplies = 0;
+  FContentRangeTotal = 0;
+  renewalBudget_ = kRenewalBudget;
+  task.TotalSize = -1;
+  if (Stopped()) return;
+  if (!FRenewUrl.trimmed().isEmpty()) {
+    Log(QStringLiteral("正在获取下载地址......"), 3);
+    env.branches->ResolveAddress(*this);
+  }
+  const QByteArray listText = FAddresses.update([&](tasks::AddressLines& lines) {
+    if (!FAddress.isEmpty()) lines << FAddress << FAddress;
+    for (QByteArray& line : lines) line.replace("&amp;", "&");
+    return lines.join("\r\n");
+  });
+  const QByteArray streamKind = task.StreamKind.get();
+  if ((streamKind == "LIVE_M3U8" || streamKind == "M3U8") && FHlsKey.trimmed().isEmpty())
+    FHlsKey = "m3u8";
+  if (listText.indexOf(".m3u8") >= 10) FHlsKey = "m3u8";
+  if (!FHlsKey.trimmed().isEmpty()) {
+    succeeded_ = env.branches->RunPlaylist(*this);
+    return;
+  }
+  Walk();
+}
+
+void DownloadRun::Walk() {
+  qsizetype index = 0;
+  while (index < FAddresses.get().size()) {
+    if (Stopped()) {
+      env.branches->SaveLiveRecording(*this);
+      return;
+    }
+    PrepareEntry(index);
+    Log(FTargetPath, 3);
+    attemptCounter_ = 1;
+    FTotal = 0;
+    switch (TryEntry()) {
+      case EntryOutcome::Succeeded:
+      case EntryOutcome::EndRun:
+        return;
+      case EntryOutcome::Left:
+        break;
+    }
+    switch (LeaveEntry(index, FAddresses.get().size())) {
+      case WalkStep::NextEntry:
+        ++index;
+        break;
+      case WalkStep::RestartAtSecond:
+        index = 1;
+        break;
+      case WalkStep::EndRun:
+        return;
+    }
+  }
+}
+
+void DownloadRun::PrepareEntry(qsizetype index) {
+  const QByteArray previous = FAddress;
+  FAddress = FAddresses.update([&](tasks::AddressLines& lines) { return lines.value(index); });
+  task.CurrentUrl.set(platform::FromAnsi(FAddress));
+  const tasks::AddressLines alternatives = FAltAddresses.get();
+  if (!alternatives.isEmpty()) FAltUrl = alternatives.first();
+  FResolvedUrl.clear();
+  env.branches->RenewAndProbeEntry(*this);
+  if (!FResolvedUrl.trimmed().isEmpty()) {
+    FRequestUrl = FAddress = FResolvedUrl;
+    FExt = FExt.toLower();
+  } else {
+    FRequestUrl = FAddress;
+    FExt = ".flv";
+  }
+  if (!IsTargetExtension(FExt)) FExt = ".flv";
+  task.Ext.set(FExt);
+  FTargetPath = TargetPathFor(env.settings.albumFolder, FBaseName, FExt);
+  const QString tempPath = TempPathFor(FTargetPath);
+  if (FAddress != previous && QFileInfo::exists(tempPath) &&
+      QFileInfo(tempPath).size() < kStaleTempLimit)
+    QFile::remove(tempPath);
+  DeleteStaleTemporaries(env.settings.albumFolder, FBaseName, FExt);
+}
+
+DownloadRun::EntryOutcome DownloadRun::TryEntry() {
+  for (;;) {
+    if (Stopped()) {
+      env.branches->SaveLiveRecording(*this);
+      return EntryOutcome::EndRun;
+    }
+    if (QFileInfo::exists(FTargetPath)) {
+      QFile::remove(TempPathFor(FTargetPath));
+      task.Status.set(QStringLiteral("完成"));
+      succeeded_ = true;
+      return EntryOutcome::Succeeded;
+    }
+    GuardDiskSpace();
+    int outcome = Attempt();
+    if (outcome == result::kComplete) outcome = ValidateFile(outcome);
+    if (outcome == result::kComplete) return EntryOutcome::Succeeded;
+    const bool retry = HandleFailedAttempt(outcome);
+    if (family == SourceFamily::Pptv && !env.branches->RepairAddressKey(*this)) {
+      Log(QStringLiteral("修复地址key出现错误"), 3);
+      return EntryOutcome::Left;
+    }
+    if (Stopped()) {
+      env.branches->SaveLiveRecording(*this);
+      return EntryOutcome::EndRun;
+    }
+    if (!retry) return EntryOutcome::Left;
+  }
+}
+
+bool DownloadRun::HandleFailedAttempt(int outcome) {
+  const QString code = QString::number(FStatusCode);
+  switch (outcome) {
+    case result::kResolveAgain:
+      env.branches->ResolveAddress(*this);
+      return true;
+    case result::kCannotCreate:
+      Log(QStringLiteral("无法创建文件") + code, 3);
+      return true;
+    case result::kEndedShort:
+      if (attemptCounter_ > 2) {
+        Log(QStringLiteral("无法与目标建立连接,正在重新建立连接...") + code, 3);
+        return false;
+      }
+      ++attemptCounter_;
+      if (FTotal - FReceived < 10000) {
+        Log(QStringLiteral("正在校验文件...请稍候") + code, 3);
+      } else {
+        Log(QStringLiteral("下载过程中出现错误，等待5秒后重试...") + code, 3);
+        platform::AppClock().SleepMs(kRetryWaitMs);
+      }
+      return true;
+    default:
+      break;
+  }
+  if (outcome >= 0 && FTotal >= 5001) {
+    if (FInFile > FBestBytes) {
+      FBestBytes = FInFile;
+      FBestAddress = FRequestUrl;
+    }
+    Log(QStringLiteral("下载过程中出现异常(%1),切换下一个地址").arg(FBestBytes) + code, 3);
+  } else {
+    Log(QStringLiteral("无法与目标建立连接,正在自动切换下一个地址") + code, 3);
+  }
+  return false;
+}
+
+int DownloadRun::Attempt() {
+  try {
+    if (FAddress.size() < 21) return result::kNoRequest;
+    FRtmpDownload = FAddress.startsWith("rtmp");
+    if (FRtmpDownload) return env.branches->DownloadRtmp(*this);
+    const bool direct = !FAltUrl.trimmed().isEmpty() || IsOnServiceHost(FAddress) ||
+                        IsUnprobedSource(family, task.StreamKind.get());
+    if (!direct && !env.branches->AddressIsAlive(*this)) return result::kNoRequest;
+    return Transfer(FAddress, FTargetPath);
+  } catch (...) {
+    CloseAttempt();
+    return result::kNoRequest;
+  }
+}
+
+bool DownloadRun::IsOnServiceHost(const QByteArray& address) const {
+  const QByteArray domain = env.settings.serviceDomain;
+  return !domain.isEmpty() && address.contains(domain);
+}
+
+DownloadRun::WalkStep DownloadRun::LeaveEntry(qsizetype index, qsizetype count) {
+  if (env.branches->SaveLiveRecording(*this)) return WalkStep::EndRun;
+  const bool last = index >= count - 1;
+  if (!last && (FStatusCode != 0 || renewalBudget_ < 1)) return WalkStep::NextEntry;
+  if (last && renewalBudget_ < 1) {
+    Log(QStringLiteral("全部下载失败,请稍后选中本任务点击重新解析按钮更新地址试试"), 1);
+    return WalkStep::EndRun;
+  }
+  --renewalBudget_;
+  if (task.RenewUrl.get().trimmed().isEmpty()) return WalkStep::NextEntry;
+  env.branches->ResolveAddress(*this);
+  Log(last ? QStringLiteral("重新获取数据......") : QStringLiteral("重新获取地址"), 3);
+  return FAddresses.get().isEmpty() ? WalkStep::NextEntry : WalkStep::RestartAtSecond;
+}
+
+void DownloadRun::GuardDiskSpace() {
+  const qint64 free = std::max<qint64>(0, platform::FreeSpace(FTargetPath));
+  if (free >= kDiskSpaceFloor) return;
+  Log(QStringLiteral("磁盘剩余容量不足10M,Vemlor将暂停下载,清理磁盘后重试"), 3);
+  for (;;) {  // parked for good: the task stays attached until the program ends
+    DiskFullBalloon();
+    platform::AppClock().SleepMs(kDiskBalloonPauseMs);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "engine/engine_settings.h"
+#include "engine/later_branches.h"
+#include "engine/source_family.h"
+#include "engine/worker_host.h"
+#include "platform/http/http_client.h"
+#include "tasks/rmusic.h"
+
+namespace engine {
+
+// What a worker is given besides the task's own values.
+struct WorkerEnvironment {
+  EngineSettings settings;
+  SharedControls& controls;
+  WorkerHost& host;
+  std::shared_ptr<LaterBranches> branches;
+};
+
+// Result codes of one attempt.
+namespace result {
+inline constexpr int kComplete = -100;
+inline constexpr int kPausedBeforeRequest = -101;
+inline constexpr int kEndedShort = -99;
+inline constexpr int kResolveAgain = -999;
+inline constexpr int kCannotCreate = -911;
+inline constexpr int kNoRequest = 1308;
+}  // namespace result
+
+// One worker's run over one task, from its addresses to a finished, checked file. Everything here
+// belongs to the worker's thread; the task record is the only state shared with the UI thread.
+class DownloadRun {
+ public:
+  DownloadRun(tasks::Rmusic& task, const QByteArray& noResume, const QByteArray& referer,
+              const QByteArray& currentUrl, const QString& fileBase,
+              tasks::Locked<tasks::AddressLines>& altAddresses,
+              tasks::Locked<tasks::AddressLines>& addresses, WorkerEnvironment environment);
+
+  void Execute();
+
+  // A log line that begins with the task label; level 1 marks the task failed.
+  void Log(const QString& text, int level);
+  bool Stopped() const;
+
+  // Calls run on the UI thread, the worker waiting.
+  void AppendLogLine(const QString& line, int level);
+  void RecordStatusCode();
+  void PublishProgress();
+  void MarkComplete();
+  void DiskFullBalloon();
+
+  int Transfer(const QByteArray& address, const QString& targetPath);
+  int ValidateFile(int result);
+
+  tasks::Rmusic& task;
+  const WorkerEnvironment env;
+  const SourceFamily family;
+
+  tasks::Locked<tasks::AddressLines>& FAltAddresses;
+  tasks::Locked<tasks::AddressLines>& FAddresses;
+  QString FLabel;
+  QByteArray FAddress;
+  QByteArray FAltUrl;
+  QByteArray FRequestUrl;
+  QByteArray FResolvedUrl;
+  QByteArray FRenewUrl;
+  QByteArray FNoResume;
+  QByteArray FReferer;
+  QByteArray FUserAgent;
+  QString FBaseName;
+  QByteArray FExt;
+  QString FTargetPath;
+  int FStallSeconds = 0;
+  qint64 FLastSeen = -10;
+  qint64 FTotal = 0;
+  qint64 FReceived = 0;
+  qint64 FInFile = 0;
+  qint64 FExpectedSize = 0;
+  qint64 FProbeLength = 0;
+  qint64 FContentRangeTotal = 0;
+  qint64 FChunkedTotal = 0;
+  qint64 FSegmentedTotal = 0;
+  qint64 FBestBytes = 0;
+  QByteArray FBestAddress;
+  int FStatusCode = 0;
+  qint64 FPageReplies = 0;
+  bool FResumable = false;
+  bool FNotMedia = false;
+  bool FAwaitingBody = false;
+  bool FStop = false;
+  qint32 FSegmentNo = tasks::kNoSegmentNo;
+  QByteArray FHlsKey;
+  qint64 FPieceStart = 0;
+  qint64 FPieceLimit = 0;
+  int FHeaderSkipped = 0;
+  bool FRtmpDownload = false;  // the last successful attempt was an RTMP download
+
+ private:
+  enum class EntryOutcome { Succeeded, Left, EndRun };
+  enum class WalkStep { NextEntry, RestartAtSecond, EndRun };
+
+  void Run();
+  void Walk();
+  void PrepareEntry(qsizetype index);
+  EntryOutcome TryEntry();
+  int Attempt();
+  // Logs a failed attempt's result; true when the same entry is attempted again.
+  bool HandleFailedAttempt(int outcome);
+  bool IsOnServiceHost(const QByteArray& address) const;
+  WalkStep LeaveEntry(qsizetype index, qsizetype count);
+  void GuardDiskSpace();
+
+  // Transfer pieces.
+  QByteArray EffectiveNoResume() const;
+  std::optional<int> PrepareTempFile(const QByteArray& address, const QString& tempPath);
+  void DecideResumable(const QByteArray& address);
+  int DecideAfterRequest(const platform::HttpResult& answer, const QString& tempPath);
+  int CompleteAsItStands(const QString& tempPath);
+  int FinishFile(const QString& tempPath);
+  // The family's file total; -1 for sources that fetch in one piece.
+  qint64 FamilyTotal() const;
+  bool FamilyRangesOn() const;
+  // Sets the family's range; a value when the file is already complete.
+  std::optional<int> ApplyFamilyRange(platform::HttpRequest& request, const QByteArray& address,
+                                      const QString& tempPath);
+  void RestartIgnoredRange(platform::HttpClient& http);
+  void KeepTempAcrossRedirect(platform::HttpClient& http);
+  void Flush();
+  void CloseAttempt();
+
+  int renewalBudget_ = 0;
+  int attemptCounter_ = 0;
+  bool succeeded_ = false;
+  std::unique_ptr<QFile> FTempStream;
+  std::unique_ptr<QBuffer> FBuffer;
+  QByteArray bufferBytes_;
+  QByteArray lastHeaderText_;
+};
+
+}  // namespace engine

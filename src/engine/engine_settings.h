@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+#include "service/site_settings.h"
+
+namespace engine {
+
+// Values the main window and the dispatcher change while workers run; every worker reads them.
+struct SharedControls {
+  std::atomic<qint64> SpeedLimit{-1};
+  std::atomic<qint32> ThrottleDelay{100};
+  std::atomic<qint64> TotalSpeed{0};
+  std::atomic<bool> closeFileCheck{false};  // "关闭文件校验": no size comparison
+  std::atomic<bool> successSound{false};    // "下载成功声音提示(单个)"
+};
+
+// Values fixed for the life of a worker, copied into it when it is created.
+struct EngineSettings {
+  QString albumFolder;  // ends with "/"
+  service::SiteSettings site;
+  bool recordStatusCodes = true;  // the program was started without a second argument
+  int localeId = 0;
+  QByteArray serviceDomain;  // an address containing it is on the parsing service's host
+};
+
+}  // namespace engine

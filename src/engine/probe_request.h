@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "platform/http/http_request.h"
+
+namespace engine {
+
+class DownloadRun;
+
+// What a short probe learnt; `answered` is false when it failed, timed out or was paused.
+struct ProbeAnswer {
+  bool answered = false;
+  int status = 0;
+  qint64 length = -1;
+  QByteArray headerText;
+};
+
+inline constexpr int kResumeProbeTicks = 11;
+inline constexpr int kShortProbeTicks = 6;
+
+// Runs a probe under the probe timer: 500 ms ticks, abandoned with status 405 after `ticks`, ended
+// by a pause. A GET probe ends when its body begins; only the answer's head is wanted.
+ProbeAnswer RunProbe(DownloadRun& run, const platform::HttpRequest& request, qint64 ticks);
+
+// The request every probe starts from: the task's agent (else `defaultAgent`), cookie and the
+// current proxy values.
+platform::HttpRequest ProbeRequestBase(const DownloadRun& run, const QByteArray& defaultAgent);
+
+// The announced length of an address (status 200 or 206, more than 1,000 bytes), else -1.
+qint64 SizeProbe(DownloadRun& run, const QByteArray& address);
+
+}  // namespace engine

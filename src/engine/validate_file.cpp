@@ -1,0 +1,53 @@
+// The check after a complete transfer: the head decides the container and the extension, and the
+// size must match what the server announced.
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/container_magic.h"
+#include "engine/download_run.h"
+#include "engine/file_names.h"
+#include "engine/probe_request.h"
+#include "platform/locale_codepage.h"
+
+namespace engine {
+
+int DownloadRun::ValidateFile(int outcome) {
+  if (family == SourceFamily::Qiyi && env.settings.localeId == platform::kLocaleSimplifiedChinese)
+    env.branches->RebaseFlvTimestamps(*this, FTargetPath);
+  QFile file(FTargetPath);
+  if (!file.open(QIODevice::ReadOnly)) return outcome;  // cannot check: counts as complete
+  const QByteArray kind = ContainerOfHead(file.read(kHeadLength));
+  file.close();
+  if (kind.isEmpty()) {
+    QFile::remove(FTargetPath);
+    return result::kEndedShort;
+  }
+  const QString kindPath = WithExtension(FTargetPath, kind);
+  if (kindPath != FTargetPath && !QFile::rename(FTargetPath, kindPath)) return outcome;
+  FTargetPath = kindPath;
+  FExt = kind;
+  task.Ext.set(kind);
+
+  if (!FRtmpDownload && !env.controls.closeFileCheck) {
+    Log(QStringLiteral("正在校验已下载的文件......"), 3);
+    if (FExpectedSize > 0) {
+      const qint64 size = QFileInfo(FTargetPath).size();
+      if (size == FExpectedSize) {
+        Log(QStringLiteral("校验成功,下载完毕"), 3);
+      } else {
+        FExpectedSize = SizeProbe(*this, platform::ToAnsi(task.LastUrl.get()));
+        if (size != FExpectedSize) {
+          QFile::remove(FTargetPath);
+          return result::kEndedShort;
+        }
+        Log(QStringLiteral("二次校验成功,下载完毕"), 3);
+      }
+    }
+  }
+  MarkComplete();
+  env.branches->FetchSubtitle(*this);
+  succeeded_ = true;
+  return result::kComplete;
+}
+
+}  // namespace engine

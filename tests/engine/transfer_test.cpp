@@ -1,0 +1,174 @@
+// One transfer attempt into the temporary file, against servers that behave and servers that lie.
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using engine::result::kComplete;
+
+constexpr int kMediaSize = 700000;
+constexpr int kPartSize = 400000;
+
+class TransferTest : public EngineTest {
+ protected:
+  // One attempt for a task whose address is the media file at `path`.
+  int TransferOnce(tasks::Rmusic& task, const QString& path) {
+    run = NewRun(task);
+    return run->Transfer(service.Url(path).toLatin1(), TargetPath(".flv"));
+  }
+
+  QList<QByteArray> GetRanges() const {
+    QList<QByteArray> ranges;
+    for (const auto& request : MediaRequests())
+      if (request.method == "GET") ranges.append(request.Header("Range"));
+    return ranges;
+  }
+
+  std::unique_ptr<engine::DownloadRun> run;
+};
+
+TEST_F(TransferTest, ResumesAnInterruptedFileOnAResumableServer) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  WriteAll(TargetPath(".flv.bc"), media.left(kPartSize));
+  tasks::Rmusic& task = NewTask();
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), kComplete);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_EQ(GetRanges(), (QList<QByteArray>{"bytes=100-200", "bytes=400000-"}));
+}
+
+// A temporary file that may not be resumed starts again from empty and asks for no range.
+TEST_F(TransferTest, StartsAgainFromEmptyWhenTheFileMayNotBeResumed) {
+  struct Case {
+    const char* name;
+    QByteArray media;
+    int partSize;
+    const char* noResume;
+    bool serverIgnoresRanges;
+  };
+  const Case cases[] = {
+      {"server ignores ranges", FlvBytes(kMediaSize), kPartSize, "", true},
+      {"temporary file of 1,000 bytes", FlvBytes(kMediaSize), 1000, "", false},
+      {"QuickTime head", Mp4Bytes(kMediaSize, "ftypqt  "), kPartSize, "", false},
+      {"no-resume value 1", FlvBytes(kMediaSize), kPartSize, "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.WriteFile("a.flv", c.media);
+    if (c.serverIgnoresRanges) service.SetRule("/a.flv", {{"status", "200"}});
+    QFile::remove(TargetPath(".flv"));
+    WriteAll(TargetPath(".flv.bc"), c.media.left(c.partSize));
+    const qsizetype requestsBefore = GetRanges().size();
+    tasks::Rmusic& task = NewTask();
+    task.NoResume.set(QString::fromLatin1(c.noResume));
+
+    EXPECT_EQ(TransferOnce(task, "/a.flv"), kComplete);
+
+    EXPECT_EQ(ReadAll(TargetPath(".flv")), c.media);
+    ASSERT_GT(GetRanges().size(), requestsBefore);
+    EXPECT_EQ(GetRanges().last(), QByteArray());
+    service.SetRule("/a.flv", {});
+  }
+}
+
+TEST_F(TransferTest, ARangeNotSatisfiableCompletesTheFileAsItStands) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  WriteAll(TargetPath(".flv.bc"), media);
+  tasks::Rmusic& task = NewTask();
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), kComplete);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_EQ(GetRanges().last(), QByteArray("bytes=700000-"));
+  EXPECT_EQ(task.LastStatusCode.get(), QStringLiteral("416"));
+}
+
+// Lies of the server end in the result code of the bytes in the temporary file, which keeps what
+// it had and never becomes the target.
+TEST_F(TransferTest, AServerThatLiesLeavesNoTargetAndKeepsTheTemporaryBytes) {
+  struct Case {
+    const char* name;
+    const char* path;
+    std::map<std::string, std::string> rule;
+    const char* sourceKey;  // a trusted-range source keeps its file without a resume probe
+    int partSize;
+    int expectedResult;
+  };
+  const QByteArray page =
+      "<html><head><title>Notice</title></head><body><p>This is a page, not media.</p></body>"
+      "</html>";
+  const Case cases[] = {
+      {"page content type", "/a.flv", {{"html", "1"}}, "", 0, static_cast<int>(page.size())},
+      {"page extension", "/get.php", {}, "", 0, 0},
+      {"page answer to a resume", "/a.flv", {{"html", "1"}}, "WEIBO", kPartSize, kPartSize},
+      {"body that stops", "/a.flv", {{"drop_after", "250000"}}, "", 0, 250000},
+  };
+  const QByteArray media = FlvBytes(kMediaSize);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.WriteFile(QString::fromLatin1(c.path).mid(1), media);
+    service.SetRule(c.path, c.rule);
+    QFile::remove(TargetPath(".flv.bc"));
+    if (c.partSize > 0) WriteAll(TargetPath(".flv.bc"), media.left(c.partSize));
+    tasks::Rmusic& task = NewTask();
+    task.SourceKey.set(c.sourceKey);
+
+    EXPECT_EQ(TransferOnce(task, QString::fromLatin1(c.path)), c.expectedResult);
+
+    EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv")));
+    const QByteArray kept = ReadAll(TargetPath(".flv.bc"));
+    EXPECT_GE(kept.size(), c.partSize);
+    EXPECT_EQ(kept, media.left(kept.size()));
+  }
+}
+
+TEST_F(TransferTest, AServerThatIgnoresARangeRestartsTheFileForATrustedSource) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  service.SetRule("/a.flv", {{"status", "200"}});
+  WriteAll(TargetPath(".flv.bc"), media.left(kPartSize));
+  tasks::Rmusic& task = NewTask();
+  task.SourceKey.set("WEIBO");
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), kComplete);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_EQ(GetRanges(), (QList<QByteArray>{"bytes=400000-"}));
+}
+
+TEST_F(TransferTest, AStalledAnswerIsAbortedByTheWatchdog) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  constexpr int kStallAfter = 250000;
+  service.WriteFile("a.flv", media);
+  service.SetRule("/a.flv", {{"stall_after", std::to_string(kStallAfter)}});
+  tasks::Rmusic& task = NewTask();
+  run = NewRun(task);
+  int outcome = 0;
+  bool advanced = false;
+
+  RunOnWorkerThread(
+      [&] { outcome = run->Transfer(service.Url("/a.flv").toLatin1(), TargetPath(".flv")); },
+      [&] {
+        // Once everything before the stall has arrived: one tick that saw it, then 61 without.
+        if (!advanced && task.Done.load() == kStallAfter + 1) {
+          clock.Advance(62000);
+          advanced = true;
+        }
+      });
+
+  EXPECT_EQ(outcome, kStallAfter);
+  EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv")));
+  const QByteArray kept = ReadAll(TargetPath(".flv.bc"));
+  EXPECT_EQ(kept, media.left(kept.size()));
+}
+
+}  // namespace
+}  // namespace engine_test

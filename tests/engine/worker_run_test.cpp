@@ -1,0 +1,135 @@
+// One worker thread over one task, from its addresses to the end of its run.
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using WorkerRunTest = EngineTest;
+
+bool AnyRowAtLevel(const RecordingHost& host, int level) {
+  for (const auto& row : host.rows)
+    if (row.first == level) return true;
+  return false;
+}
+
+TEST_F(WorkerRunTest, DownloadsChecksAndMarksTheTaskComplete) {
+  const QByteArray media = FlvBytes(700000);
+  service.WriteFile("clip/a.flv", media);
+  controls.successSound = true;
+  tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
+
+  RunWorker(task);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv.bc")));
+  EXPECT_EQ(task.Status.get(), QStringLiteral("完成"));
+  EXPECT_EQ(task.Done.load(), task.TotalSize.load());
+  EXPECT_EQ(task.LastStatusCode.get(), QStringLiteral("200"));
+  EXPECT_EQ(task.WorkerAttached.load(), tasks::kFlagClear);
+  EXPECT_EQ(host.sounds, 1);
+  ASSERT_FALSE(host.rows.isEmpty());
+  for (const auto& row : host.rows) EXPECT_TRUE(row.second.startsWith(QString::fromUtf8(kLabel)));
+}
+
+TEST_F(WorkerRunTest, APausedTaskEndsAtOnceWithoutFailing) {
+  service.WriteFile("clip/a.flv", FlvBytes(5000));
+  tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
+  task.PauseRequest = tasks::kFlagSet;
+  task.Status.set(QStringLiteral("暂停"));
+
+  RunWorker(task);
+
+  EXPECT_TRUE(MediaRequests().isEmpty());
+  EXPECT_EQ(task.Status.get(), QStringLiteral("暂停"));
+  EXPECT_EQ(task.WorkerAttached.load(), tasks::kFlagClear);
+  EXPECT_EQ(task.Stopping.load(), tasks::kFlagClear);
+}
+
+TEST_F(WorkerRunTest, AnExistingTargetIsCompleteWithoutARequest) {
+  service.WriteFile("clip/a.flv", FlvBytes(5000));
+  tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
+  WriteAll(TargetPath(".flv"), FlvBytes(3000));
+  WriteAll(TargetPath(".flv.bc"), FlvBytes(2000));
+
+  RunWorker(task);
+
+  EXPECT_TRUE(MediaRequests().isEmpty());
+  EXPECT_EQ(task.Status.get(), QStringLiteral("完成"));
+  EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv.bc")));
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), FlvBytes(3000));
+}
+
+TEST_F(WorkerRunTest, AnAddressOfTwentyCharactersIsNeverRequested) {
+  const QByteArray media = FlvBytes(5000);
+  service.WriteFile("clip/a.flv", media);
+  const QByteArray shortAddress = "http://127.0.0.1/a.f";
+  ASSERT_EQ(shortAddress.size(), 20);
+  tasks::Rmusic& task = NewTask();
+  task.Addresses.set({shortAddress, service.Url("/clip/a.flv").toLatin1()});
+
+  RunWorker(task);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  for (const auto& row : host.rows) EXPECT_FALSE(row.second.endsWith(shortAddress));
+  EXPECT_EQ(MediaRequests().size(), 1);
+}
+
+// Runs that end without success and without a pause leave the task failed, so its row does not
+// hold a download slot for ever; none of them adds a failure line of its own.
+TEST_F(WorkerRunTest, ARunThatEndsWithoutSuccessLeavesTheTaskFailed) {
+  struct Case {
+    const char* name;
+    QString address;  // empty: the task has no address at all
+  };
+  const Case cases[] = {
+      {"no address", {}},
+      {"walk runs off the end of its list", service.Url("/clip/missing.flv")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.rows.clear();
+    tasks::Rmusic& task = NewTask(c.address);
+    task.Status.set(QStringLiteral("等待"));
+
+    RunWorker(task);
+
+    EXPECT_EQ(task.Status.get(), QStringLiteral("失败"));
+    EXPECT_FALSE(AnyRowAtLevel(host, 1));
+    EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv")));
+    EXPECT_EQ(task.WorkerAttached.load(), tasks::kFlagClear);
+  }
+}
+
+// The per-site resolver learns the file's total; the file then comes range by range.
+class KnownTotal : public engine::LaterBranches {
+ public:
+  explicit KnownTotal(qint64 total) : total_(total) {}
+  void ResolveAddress(engine::DownloadRun& run) override { run.FContentRangeTotal = total_; }
+
+ private:
+  qint64 total_;
+};
+
+TEST_F(WorkerRunTest, XunleiFileComesInThreeRangedAttempts) {
+  const QByteArray media = FlvBytes(1200000);
+  service.WriteFile("xl/a.flv", media);
+  branches = std::make_shared<KnownTotal>(media.size());
+  tasks::Rmusic& task = NewTask(service.Url("/xl/a.flv"));
+  task.SourceKey.set("XUNLEI");
+  task.RenewUrl.set("http://resolver.example/xl");
+
+  RunWorker(task);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_EQ(task.Status.get(), QStringLiteral("完成"));
+  QList<QByteArray> ranges;
+  for (const auto& request : MediaRequests()) ranges.append(request.Header("Range"));
+  EXPECT_EQ(ranges,
+            (QList<QByteArray>{"bytes=0-500000", "bytes=500001-1000001", "bytes=1000002-1199999"}));
+}
+
+}  // namespace
+}  // namespace engine_test
