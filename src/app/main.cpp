@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
+#include "app/timer_work.h"
 #include "app/version.h"
 #include "app/widget_dialogs.h"
 #include "auxiliary/startup_window.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   splash->repaint();
   QApplication::setApplicationDisplayName(app::kAppTitle);
 
-  app::TTntForm1 window(session, {{}, app::SaveSettings,
+  app::ConnectTimerWork(session);
+  app::TTntForm1 window(session, {app::SaveListStateNow, app::SaveSettings,
                                   [&window](app::Session&) { window.Commands().PauseAll(); }});
   app::StartupServices services = app::ProgramStartupServices();
   services.startAll = [&window](app::Session&) { window.Commands().StartAll(); };

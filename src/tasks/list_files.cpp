@@ -4,6 +4,8 @@
 #include <QSaveFile>
 
 #include "platform/locale_codepage.h"
+#include "tasks/task_list_model.h"
+#include "tasks/task_table.h"
 
 namespace tasks {
 namespace {
@@ -39,6 +41,19 @@ QString DecodeListText(const QByteArray& bytes) {
   if (bytes.startsWith("\xFE\xFF")) return FromUtf16(bytes.mid(2), true);
   if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
   return platform::FromAnsi(bytes);
+}
+
+bool SaveListState(const TaskListModel& list, const TaskTable& table, const QString& albumFolder) {
+  QString text;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    const qint64 total = table[list.TaskIdOfRow(row)].TotalSize;
+    text += (!list.Row(row).checked ? QString(" ") : total > 0 ? QString::number(total) : "-1");
+    text += "\r\n";
+  }
+  QByteArray bytes("\xFF\xFE");
+  for (const QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  QSaveFile file(albumFolder + kListStateFile);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 std::optional<QStringList> ReadListState(const QString& albumFolder) {

@@ -6,6 +6,8 @@
 #include "platform/locale_codepage.h"
 #include "support/sandbox.h"
 #include "tasks/list_files.h"
+#include "tasks/task_list_model.h"
+#include "tasks/task_table.h"
 
 using namespace tasks;
 
@@ -69,4 +71,24 @@ TEST(DeleteListTest, MembershipComparesTrimmedLines) {
   EXPECT_FALSE(list.Contains(1));
   EXPECT_FALSE(list.Contains(0));
   EXPECT_FALSE(DeleteList::Read(Folder() + "none/").Contains(3));
+}
+
+TEST(ListStateTest, SavedStateRoundTripsThroughTheReader) {
+  TaskTable table;
+  TaskListModel list;
+  list.BeginBuild();
+  for (qint64 total : {1000LL, -1LL, 500LL}) {
+    Rmusic& task = table.Append(std::make_unique<Rmusic>());
+    task.TotalSize = total;
+    TaskRow row;
+    row.caption = QString::number(task.Id + 1);
+    row.checked = total != 500;
+    list.AppendRow(row);
+  }
+  list.EndBuild();
+  ASSERT_TRUE(SaveListState(list, table, Folder()));
+  QFile file(Folder() + kListStateFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("\xFF\xFE") + Utf16("1000\r\n-1\r\n \r\n", false));
+  EXPECT_EQ(ReadListState(Folder()), (QStringList{"1000", "-1", " "}));
 }
