@@ -1,0 +1,119 @@
+// One task downloading a 1 GiB file from the local maker's service, against curl fetching the
+// same file from the same service in the same run.
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "engine/tdownload.h"
+#include "maker_service_fixture.h"
+#include "platform/locale_codepage.h"
+#include "tasks/task_table.h"
+
+namespace {
+
+constexpr qint64 kFileSize = qint64{1} << 30;
+
+class QuietHost : public engine::WorkerHost {
+ public:
+  void AddLogRow(int, const QString&) override {}
+  void PlaySuccessSound() override {}
+  void ShowDiskFullBalloon() override {}
+};
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Measure {
+  double seconds = 0;
+  double cpu = 0;
+  double MBps() const { return static_cast<double>(kFileSize) / 1e6 / seconds; }
+};
+
+// An FLV head followed by a hole: the checks see media, the disk holds almost nothing.
+bool WriteSparseMedia(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QByteArray("FLV\x01\x05\x00\x00\x00\x09", 9));
+  return file.resize(kFileSize);
+}
+
+Measure RunCurl(const QString& url, const QString& output) {
+  const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
+  QElapsedTimer wall;
+  wall.start();
+  QProcess curl;
+  curl.start("/usr/bin/curl", {"-s", "-o", output, url});
+  curl.waitForFinished(-1);
+  Measure m;
+  m.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  m.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+  return m;
+}
+
+Measure RunWorker(const QString& url, const QString& albumFolder, bool& complete) {
+  tasks::TaskTable table;
+  tasks::Rmusic& task = table.Append(std::make_unique<tasks::Rmusic>());
+  task.FileBase.set("bench");
+  task.Addresses.set({platform::ToAnsi(url)});
+  QuietHost host;
+  engine::SharedControls controls;
+  engine::EngineSettings settings;
+  settings.albumFolder = albumFolder;
+  const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+  QElapsedTimer wall;
+  wall.start();
+  auto* worker = new engine::TDownload(
+      task, {}, {}, 0, {}, task.FileBase.get(), task.AltAddresses, task.Addresses,
+      {settings, controls, host, std::make_shared<engine::LaterBranches>()});
+  QEventLoop loop;
+  QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec();
+  Measure m;
+  m.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  m.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+  complete = task.Status.get() == QStringLiteral("完成") &&
+             QFile(albumFolder + "bench.flv").size() == kFileSize;
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  integration::MakerService service;
+  QTemporaryDir out;
+  if (!WriteSparseMedia(service.MediaFolder() + "/big.flv") || !out.isValid()) {
+    std::fprintf(stderr, "cannot lay out the files\n");
+    return 1;
+  }
+  const QString url = service.Url("/big.flv");
+
+  const Measure curl = RunCurl(url, out.filePath("curl.flv"));
+  const bool curlComplete = QFile(out.filePath("curl.flv")).size() == kFileSize;
+  QFile::remove(out.filePath("curl.flv"));
+  bool workerComplete = false;
+  const Measure worker = RunWorker(url, out.path() + "/", workerComplete);
+
+  std::printf("%-8s %10s %10s %8s\n", "", "MB/s", "CPU s", "wall s");
+  std::printf("%-8s %10.1f %10.2f %8.2f\n", "curl", curl.MBps(), curl.cpu, curl.seconds);
+  std::printf("%-8s %10.1f %10.2f %8.2f\n", "worker", worker.MBps(), worker.cpu, worker.seconds);
+  std::printf("throughput ratio (worker / curl): %.3f  (goal >= 0.95)\n",
+              worker.MBps() / curl.MBps());
+  std::printf("CPU ratio (worker / curl):        %.3f  (goal <= 1.5)\n", worker.cpu / curl.cpu);
+  if (!curlComplete || !workerComplete) {
+    std::fprintf(stderr, "a download did not complete\n");
+    return 1;
+  }
+  return 0;
+}
