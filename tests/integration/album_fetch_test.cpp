@@ -24,7 +24,7 @@ class AlbumFetchTest : public ::testing::Test {
   }
 
   service::AlbumRequest Request(const QString& format = {}) const {
-    return {service.Url(""), "00112233445566778899aabbccddeeff", "123", format, "联系我们"};
+    return {service.Url(""), QString::fromLatin1(service.salt()), "123", format, "联系我们"};
   }
 
   std::optional<QString> Fetch(const QString& format = {}) {

@@ -1,6 +1,9 @@
 // The maker's service for tests and the demo: listens on 127.0.0.1 on a free port and prints
 // "port <number>" on its first output line.
 #include <httplib.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <charconv>
@@ -78,6 +81,8 @@ int Bind(httplib::Server& server, int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ends with the process that started it, so a test that dies leaves no server behind.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
   const std::optional<Options> options = ReadOptions(argc, argv);
   if (!options) return Usage();
 
