@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/app_worker_host.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
@@ -35,9 +36,13 @@ int main(int argc, char** argv) {
   splash->repaint();
   QApplication::setApplicationDisplayName(app::kAppTitle);
 
-  app::ConnectTimerWork(session);
+  app::AppWorkerHost workerHost(session);
+  app::ConnectTimerWork(session, workerHost);
   app::TTntForm1 window(session, {app::SaveListStateNow, app::SaveSettings,
                                   [&window](app::Session&) { window.Commands().PauseAll(); }});
+  workerHost.showBalloon = [&window](const QString& title, const QString& text) {
+    window.ShowBalloon(title, text);
+  };
   app::StartupServices services = app::ProgramStartupServices();
   services.startAll = [&window](app::Session&) { window.Commands().StartAll(); };
   const app::StartupOutcome outcome = app::RunMainWindowCreation(session, *splash, services);

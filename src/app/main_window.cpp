@@ -381,6 +381,21 @@ void TTntForm1::ConnectCommands() {
   connect(ListView1, &QTreeView::customContextMenuRequested, this, &TTntForm1::ShowTaskMenu);
   connect(ListView1, &QTreeView::doubleClicked, this, [this] { commands_.DoubleClick(SelectedRows()); });
   connect(TntListView1, &QTreeView::customContextMenuRequested, this, &TTntForm1::ShowLogMenu);
+  connect(TntCheckBox10, &QCheckBox::clicked, this, [this](bool on) {
+    session_.window.TntCheckBox10 = on;
+    session_.controls.closeFileCheck = on;
+  });
+  connect(TntCheckBox6, &QCheckBox::clicked, this, [this](bool on) {
+    session_.window.TntCheckBox6 = on;
+    session_.controls.successSound = on;
+  });
+  connect(&session_.timers.Timer5, &QTimer::timeout, this, &TTntForm1::ShowStatusTexts);
+}
+
+void TTntForm1::ShowStatusTexts() {
+  statusPanels[0]->setText(session_.status.panel0);
+  statusPanels[2]->setText(session_.status.panel2);
+  trayIcon->setToolTip(session_.status.trayTip);
 }
 
 void TTntForm1::ShowTaskMenu(const QPoint& at) {

@@ -33,6 +33,8 @@ class TTntForm1 : public QMainWindow {
   TaskCommands& Commands() { return commands_; }
   // Rows selected in the task list, in list order.
   QList<int> SelectedRows() const;
+  // A tray balloon, or a log pane line where there is no tray.
+  void ShowBalloon(const QString& title, const QString& text);
 
   // Banner
   QLabel* TntLabel1;
@@ -83,8 +85,8 @@ class TTntForm1 : public QMainWindow {
   void ShowTaskMenu(const QPoint& at);
   void ShowLogMenu(const QPoint& at);
   void CopyLogRows(bool all);
-  void ShowBalloon(const QString& title, const QString& text);
   void SyncOptionsToState();
+  void ShowStatusTexts();
   void RestoreFromTray();
   void OpenInBrowser(const QString& address);
 

@@ -5,6 +5,8 @@
 
 #include "app/log_pane_model.h"
 #include "app/main_timers.h"
+#include "dispatch/dispatcher.h"
+#include "engine/engine_settings.h"
 #include "platform/deploy_config.h"
 #include "service/site_settings.h"
 #include "tasks/album_values.h"
@@ -88,10 +90,11 @@ struct Session {
   QString programPath;         // the running program file
   QStringList arguments;       // its command-line arguments
 
-  qint64 speedLimit = -1;
-  int throttleDelay = 100;
-  int refreshCounter = 0;
-  int bufferSetting = 0;  // the worker's cache value
+  engine::SharedControls controls;  // speed limit, throttle delay, total speed, worker switches
+  int bufferSetting = 0;             // the worker's cache value
+  dispatch::StatusTexts status;      // status bar panels 0 and 2 and the tray tip
+  dispatch::Dispatcher dispatcher{list, table, controls,
+                                  [this](const QString& message, int icon) { log.Add(message, icon); }};
 };
 
 }  // namespace app

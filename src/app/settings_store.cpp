@@ -37,7 +37,7 @@ QString Switch(bool on) { return on ? "1" : "0"; }
 void ApplySpeedLimitIndex(Session& session, int index) {
   if (index < 0 || index >= SpeedLimitEntries().size()) return;
   session.window.TntComboBox1 = index;
-  session.speedLimit = SpeedLimitForText(SpeedLimitEntries()[index]);
+  session.controls.SpeedLimit = SpeedLimitForText(SpeedLimitEntries()[index]);
 }
 
 void ReadMergeSwitches(const SettingsReader& reader, MainWindowState& w) {

@@ -115,10 +115,11 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
                                      const StartupServices& services) {
   session.groupCounter = tasks::kFirstGroupCounter;
   LoadWindowPlacement(session);
-  session.speedLimit = -1;
+  session.controls.SpeedLimit = -1;
   LoadDownloadSettings(session);
-  session.throttleDelay = 100;
-  session.refreshCounter = 0;
+  session.controls.ThrottleDelay = 100;
+  session.controls.closeFileCheck = session.window.TntCheckBox10;
+  session.controls.successSound = session.window.TntCheckBox6;
   LoadTrayHintSetting(session);
 
   session.installFolder = ReadInstallFolder();

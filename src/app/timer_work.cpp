@@ -1,5 +1,9 @@
 #include "app/timer_work.h"
 
+#include "app/speed_limit.h"
+#include "engine/later_branches.h"
+#include "engine/tdownload.h"
+#include "platform/locale_codepage.h"
 #include "tasks/list_files.h"
 
 namespace app {
@@ -8,9 +12,40 @@ void SaveListStateNow(Session& session) {
   tasks::SaveListState(session.list, session.table, session.album.albumFolder);
 }
 
-void ConnectTimerWork(Session& session) {
-  QObject::connect(&session.timers.Timer3, &QTimer::timeout, &session.timers,
-                   [&session] { SaveListStateNow(session); });
+void StartTaskWorker(Session& session, engine::WorkerHost& host, tasks::Rmusic& task,
+                     const QString& label) {
+  engine::EngineSettings settings;
+  settings.albumFolder = session.album.albumFolder;
+  settings.site = session.site;
+  settings.recordStatusCodes = session.album.AlbumFormat.isEmpty();
+  settings.localeId = session.localeId;
+  settings.serviceDomain = platform::ToAnsi(session.deploy.domain);
+  static const auto branches = std::make_shared<engine::LaterBranches>();
+  auto* worker = new engine::TDownload(
+      task, platform::ToAnsi(session.site.L), platform::ToAnsi(task.Referer.get()),
+      task.WorkerParam, platform::ToAnsi(task.CurrentUrl.get()), task.FileBase.get(),
+      task.AltAddresses, task.Addresses, {settings, session.controls, host, branches});
+  worker->SetLabel(label);
+  worker->start();
+}
+
+void ConnectTimerWork(Session& session, engine::WorkerHost& host) {
+  MainTimers& timers = session.timers;
+  QObject::connect(&timers.Timer1, &QTimer::timeout, &timers, [&session, &host] {
+    session.dispatcher.Timer1Timer(session.window.SpinEdit1,
+                                   [&session, &host](tasks::Rmusic& task, const QString& label) {
+                                     StartTaskWorker(session, host, task, label);
+                                   });
+  });
+  QObject::connect(&timers.Timer5, &QTimer::timeout, &timers, [&session] {
+    session.timers.Timer5.stop();
+    session.dispatcher.Timer5Timer(
+        {session.localeId, session.window.caption,
+         SpeedLimitEntries().value(session.window.TntComboBox1)},
+        session.status);
+    session.timers.Timer5.start();
+  });
+  QObject::connect(&timers.Timer3, &QTimer::timeout, &timers, [&session] { SaveListStateNow(session); });
 }
 
 }  // namespace app

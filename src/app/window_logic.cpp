@@ -54,8 +54,8 @@ void FlvRepairSwitchClicked(bool checked, bool windowVisible) {
 void SpeedLimitSelected(Session& session, int index) {
   const QStringList& entries = SpeedLimitEntries();
   session.window.TntComboBox1 = index;
-  session.speedLimit = index >= 0 && index < entries.size() ? SpeedLimitForText(entries[index]) : -1;
-  if (session.speedLimit < 0) session.window.TntComboBox1 = 0;
+  session.controls.SpeedLimit = index >= 0 && index < entries.size() ? SpeedLimitForText(entries[index]) : -1;
+  if (session.controls.SpeedLimit < 0) session.window.TntComboBox1 = 0;
 }
 
 bool TakeTrayHint(Session& session) {

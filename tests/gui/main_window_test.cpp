@@ -96,7 +96,7 @@ TEST_F(WindowTest, ControlsReachTheStateAndBack) {
   EXPECT_FALSE(window.TntCheckBox8->isEnabled());
   EXPECT_FALSE(session.window.TntCheckBox9);
   window.TntComboBox1->activated(1);
-  EXPECT_EQ(session.speedLimit, 10000000);
+  EXPECT_EQ(session.controls.SpeedLimit, 10000000);
   window.SpinEdit2->setValue(4);
   EXPECT_EQ(session.bufferSetting, 4);
 

@@ -25,7 +25,7 @@ TEST_F(SettingsTest, FirstRunWithoutAFile) {
   EXPECT_EQ(w().SpinEdit1, 5);
   EXPECT_EQ(w().SpinEdit2, 2);
   EXPECT_EQ(w().TntComboBox1, 0);
-  EXPECT_EQ(session.speedLimit, -1);
+  EXPECT_EQ(session.controls.SpeedLimit, -1);
   // Blank means on for these four.
   EXPECT_TRUE(w().TntCheckBox7);
   EXPECT_TRUE(w().TntCheckBox5);
@@ -54,7 +54,7 @@ TEST_F(SettingsTest, ReadRulesKeyByKey) {
   EXPECT_EQ(w().TntEdit1, "/data/video/");
   EXPECT_EQ(w().SpinEdit1, 3);
   EXPECT_EQ(w().TntComboBox1, 1);
-  EXPECT_EQ(session.speedLimit, 10000000);
+  EXPECT_EQ(session.controls.SpeedLimit, 10000000);
   EXPECT_EQ(w().SpinEdit2, 4);
   EXPECT_TRUE(w().TntCheckBox6);
   EXPECT_FALSE(w().TntCheckBox7);
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, ANumberThatDoesNotReadEndsTheReading) {
   EXPECT_EQ(w().TntEdit1, "/v/");  // read before the bad key
   EXPECT_EQ(w().SpinEdit1, 5);
   EXPECT_EQ(w().TntComboBox1, 0);
-  EXPECT_EQ(session.speedLimit, -1);
+  EXPECT_EQ(session.controls.SpeedLimit, -1);
   EXPECT_FALSE(w().TntCheckBox6);
   EXPECT_TRUE(w().TntCheckBox13);
   EXPECT_TRUE(w().TntCheckBox9);

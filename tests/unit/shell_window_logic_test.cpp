@@ -85,9 +85,9 @@ TEST_F(WindowLogicTest, TheTrayHintComesOncePerInstallation) {
 
 TEST_F(WindowLogicTest, SpeedLimitSelection) {
   SpeedLimitSelected(session, 14);  // "128"
-  EXPECT_EQ(session.speedLimit, 128000);
+  EXPECT_EQ(session.controls.SpeedLimit, 128000);
   SpeedLimitSelected(session, 0);
-  EXPECT_EQ(session.speedLimit, -1);
+  EXPECT_EQ(session.controls.SpeedLimit, -1);
 }
 
 }  // namespace
