@@ -1,7 +1,6 @@
 #include "engine/worker_host.h"
 
 #include <QThread>
-#include <cstdio>
 
 namespace engine {
 namespace {
@@ -25,7 +24,6 @@ void WorkerHost::RunBlocking(const std::function<void()>& call) {
   pending_.push_back(&pending);
   QMetaObject::invokeMethod(this, "RunPending", Qt::QueuedConnection);
   finished_.wait(lock, [&] { return pending.done; });
-  fprintf(stderr, "woke %p\n", (void*)&pending);
 }
 
 void WorkerHost::RunPending() {
@@ -35,7 +33,6 @@ void WorkerHost::RunPending() {
     pending_.pop_front();
     lock.unlock();
     RunSwallowing(*next->call);
-    fprintf(stderr, "ran %p\n", (void*)next);
     lock.lock();
     next->done = true;
   }
