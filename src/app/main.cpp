@@ -1,10 +1,12 @@
 #include <QApplication>
-#include <cstdlib>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdlib>
 
 #include "app/app_worker_host.h"
+#include "app/headless_dialogs.h"
+#include "app/headless_run.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
@@ -15,19 +17,11 @@
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+namespace {
+
+int RunWindowed(app::Session& session) {
   app::WidgetDialogs dialogs;
   platform::SetDialogs(&dialogs);
-
-  app::Session session;
-  session.localeId = platform::UserLocaleId();
-  session.window.TntEdit1 = platform::DefaultDownloadFolder();
-  session.programPath = QCoreApplication::applicationFilePath();
-  session.arguments = QCoreApplication::arguments().mid(1);
   if (!app::PrepareToolFolder(session)) return 0;
 
   auto* splash = new auxiliary::TTntForm4;
@@ -51,4 +45,36 @@ int main(int argc, char** argv) {
   window.ApplyState();
   window.show();
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Options of our own begin with "--"; what remains names the album.
+  QStringList albumArguments;
+  bool headless = false;
+  for (int i = 1; i < argc; ++i) {
+    const QString argument = QString::fromLocal8Bit(argv[i]);
+    if (argument == "--headless") headless = true;
+    else if (!argument.startsWith("--")) albumArguments << argument;
+  }
+  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication application(argc, argv);
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale::system(), "qtbase", "_",
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
+
+  app::Session session;
+  session.localeId = platform::UserLocaleId();
+  session.window.TntEdit1 = platform::DefaultDownloadFolder();
+  session.programPath = QCoreApplication::applicationFilePath();
+  session.arguments = albumArguments;
+  if (!headless) return RunWindowed(session);
+
+  app::HeadlessDialogs dialogs;
+  platform::SetDialogs(&dialogs);
+  if (!app::PrepareToolFolder(session)) return 2;
+  return app::RunHeadless(session);
 }

@@ -1,0 +1,76 @@
+#include "app/headless_run.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/app_worker_host.h"
+#include "app/settings_store.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/task_commands.h"
+#include "app/timer_work.h"
+#include "tasks/task_list_model.h"
+
+namespace app {
+namespace {
+
+class NoSplash : public StartupView {
+ public:
+  void SetStatusLine(const QString&) override {}
+  void SetDetailLine(const QString&) override {}
+  void FillProgress() override {}
+  void HideSplash() override {}
+};
+
+enum class Progress { Running, AllFinished, SomeFailed };
+
+Progress CheckedRowsProgress(const tasks::TaskListModel& list) {
+  bool failed = false;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (!list.Row(row).checked) continue;
+    const QString status = list.Row(row).cells[tasks::TaskRow::StatusCell];
+    if (status == "失败") failed = true;
+    else if (status != "下载完毕" && status != "删除") return Progress::Running;
+  }
+  return failed ? Progress::SomeFailed : Progress::AllFinished;
+}
+
+}  // namespace
+
+int RunHeadless(Session& session) {
+  // Every log pane line also goes to standard output.
+  QObject::connect(&session.log, &QAbstractItemModel::rowsInserted, &session.log,
+                   [&session](const QModelIndex&, int first, int last) {
+                     for (int row = first; row <= last; ++row) {
+                       const auto& entry = session.log.Entries()[static_cast<size_t>(row)];
+                       std::printf("%s\t%s\n", qPrintable(entry.time), qPrintable(entry.message));
+                     }
+                     std::fflush(stdout);
+                   });
+  AppWorkerHost host(session);
+  ConnectTimerWork(session, host);
+  TaskCommands commands(session, {});
+  StartupServices services = ProgramStartupServices();
+  services.startAll = [&commands](Session&) { commands.StartAll(); };
+  NoSplash splash;
+  if (RunMainWindowCreation(session, splash, services) != StartupOutcome::Running) return 2;
+  if (!session.DownloadsStarted) commands.StartAll();
+
+  int status = 1;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const Progress progress = CheckedRowsProgress(session.list);
+    if (progress == Progress::Running || session.mergeRunning) return;
+    watch.stop();
+    status = progress == Progress::AllFinished ? 0 : 1;
+    CloseMainWindow(session, {SaveListStateNow, SaveSettings,
+                              [&commands](Session&) { commands.PauseAll(); }});
+    QCoreApplication::exit(status);
+  });
+  watch.start(500);
+  QCoreApplication::exec();
+  return status;
+}
+
+}  // namespace app
