@@ -13,6 +13,8 @@ namespace {
 // A dead host must not hang start-up; there is no total limit, downloads are long.
 constexpr long kConnectTimeoutMs = 20000;
 constexpr long kMaxRedirects = 10;
+// Fewer, larger body callbacks: each one costs a copy into the stream and the caller's hook.
+constexpr long kReceiveBufferBytes = 512 * 1024;
 
 void InitialiseCurlOnce() {
   static std::once_flag once;
@@ -185,6 +187,7 @@ void ApplyConnectionRules(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
 }
 
 void ApplyCallbacks(CURL* handle, Transfer& transfer) {
