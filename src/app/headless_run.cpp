@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/task_commands.h"
 #include "app/timer_work.h"
+#include "tasks/status_texts.h"
 #include "tasks/task_list_model.h"
 
 namespace app {
@@ -30,8 +31,8 @@ Progress CheckedRowsProgress(const tasks::TaskListModel& list) {
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.Row(row).checked) continue;
     const QString status = list.Row(row).cells[tasks::TaskRow::StatusCell];
-    if (status == "失败") failed = true;
-    else if (status != "下载完毕" && status != "删除") return Progress::Running;
+    if (status == tasks::status::kFailed) failed = true;
+    else if (status != tasks::status::kFinished && status != tasks::status::kDeleted) return Progress::Running;
   }
   return failed ? Progress::SomeFailed : Progress::AllFinished;
 }

@@ -7,6 +7,7 @@
 #include "platform/desktop_shortcut.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
+#include "tasks/status_texts.h"
 
 namespace app {
 namespace {
@@ -35,7 +36,9 @@ void OfferDesktopShortcut(Session& session) {
 }
 
 void ClearAllDoneOnUnfinishedRow(Session& session) {
-  static const QStringList kUnfinished = {"等待", "下载中", "暂停", "停止", "失败"};
+  static const QStringList kUnfinished = {tasks::status::kWaiting, tasks::status::kDownloading,
+                                             tasks::status::kPaused, tasks::status::kStopped,
+                                             tasks::status::kFailed};
   for (int row = 0; row < session.list.RowCount(); ++row) {
     if (kUnfinished.contains(StatusOf(session.list, row))) {
       session.allDone = false;
@@ -60,7 +63,8 @@ void CleanUp(Session& session) {
 }  // namespace
 
 bool HasUnfinishedCheckedRow(const tasks::TaskListModel& list) {
-  static const QStringList kRunning = {"等待", "下载中", "暂停"};
+  static const QStringList kRunning = {tasks::status::kWaiting, tasks::status::kDownloading,
+                                          tasks::status::kPaused};
   for (int row = 0; row < list.RowCount(); ++row)
     if (list.Row(row).checked && kRunning.contains(StatusOf(list, row))) return true;
   return false;

@@ -11,6 +11,7 @@
 #include "service/address_escaping.h"
 #include "tasks/build_task_list.h"
 #include "tasks/list_files.h"
+#include "tasks/status_texts.h"
 
 namespace app {
 namespace {
@@ -18,13 +19,8 @@ namespace {
 using tasks::kFlagClear;
 using tasks::kFlagSet;
 using tasks::TaskRow;
+using namespace tasks::status;
 
-const QString kWaiting = "等待";
-const QString kDownloading = "下载中";
-const QString kPaused = "暂停";
-const QString kStopped = "停止";
-const QString kFailed = "失败";
-const QString kDeleted = "删除";
 const QString kDeleteTitle = "删除任务";
 
 }  // namespace
@@ -205,7 +201,7 @@ void TaskCommands::OpenContainingFolder(const QList<int>& selected) {
   if (selected.isEmpty()) return;
   const int row = selected.first();
   const QString status = TaskOf(row).Status.get();
-  const QString file = TaskFile(row, status != "完成" && status != "下载完毕");
+  const QString file = TaskFile(row, status != kCompleted && status != kFinished);
   if (!QFileInfo::exists(file)) return OpenAlbumFolder();
   if (effects_.open) effects_.open(file, "path");
 }
@@ -243,7 +239,7 @@ void TaskCommands::DoubleClick(const QList<int>& selected) {
     if (session_.window.pauseSelectedEnabled) PauseSelected(selected);
   } else if (status == kPaused || status == kStopped || status == kFailed) {
     StartSelected(selected);
-  } else if (status == "下载完毕") {
+  } else if (status == kFinished) {
     Play(selected);
   }
 }

@@ -6,6 +6,7 @@
 #include "dispatch/format_duration.h"
 #include "platform/locale_codepage.h"
 #include "tasks/format.h"
+#include "tasks/status_texts.h"
 
 namespace dispatch {
 namespace {
@@ -13,11 +14,8 @@ namespace {
 using tasks::FormatSize;
 using tasks::kFlagClear;
 using tasks::TaskRow;
+using namespace tasks::status;
 
-const QString kDownloading = "下载中";
-const QString kWaiting = "等待";
-const QString kFinished = "下载完毕";
-const QString kFailed = "失败";
 constexpr int kMostWorkers = 5;
 
 bool ValidId(const tasks::TaskListModel& list, const tasks::TaskTable& table, int row) {
@@ -47,7 +45,7 @@ void Dispatcher::Timer1Timer(int parallel, const StartWorker& startWorker) {
     }
     tasks::Rmusic& task = table_[list_.TaskIdOfRow(row)];
     if (taken >= kMostWorkers || status(row) != kWaiting || !list_.Row(row).checked ||
-        task.Stopping != kFlagClear || task.Status.get() == "完成" ||
+        task.Stopping != kFlagClear || task.Status.get() == kCompleted ||
         task.WorkerAttached != kFlagClear)
       continue;
     const QString name = list_.Row(row).cells[TaskRow::Name];
@@ -123,11 +121,11 @@ void Dispatcher::RefreshRow(int row, Totals& totals) {
     clearRemaining();
   }
   const QString shown = list_.Row(row).cells[TaskRow::StatusCell];
-  if (shown == "停止" || shown == "暂停" || shown == kWaiting) {
-    list_.SetIconIndex(row, shown == "停止" ? 0 : shown == "暂停" ? 4 : 5);
+  if (shown == kStopped || shown == kPaused || shown == kWaiting) {
+    list_.SetIconIndex(row, shown == kStopped ? 0 : shown == kPaused ? 4 : 5);
     clearRemaining();
   }
-  if (taskStatus == "完成" && shown != kFinished) {
+  if (taskStatus == kCompleted && shown != kFinished) {
     list_.SetCell(row, TaskRow::StatusCell, kFinished);
     list_.SetCell(row, TaskRow::Percent, "100%");
     clearRemaining();

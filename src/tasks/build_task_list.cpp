@@ -7,15 +7,13 @@
 #include "tasks/file_base.h"
 #include "tasks/format.h"
 #include "tasks/list_files.h"
+#include "tasks/status_texts.h"
 
 namespace tasks {
 namespace {
 
 using platform::Form936;
 
-const QString kFinishedStatus = "下载完毕";
-const QString kStoppedStatus = "停止";
-const QString kDeletedStatus = "删除";
 
 QString SegmentCell(qint32 segmentNo) {
   return "第" + (segmentNo == kNoSegmentNo ? QString("0001") : Pad4(segmentNo)) + "段";
@@ -67,8 +65,8 @@ TaskRow MakeRow(Rmusic& task, const QString& albumFolder, bool grouping,
   if (found.finished) {
     r.cells[TaskRow::Size] = r.cells[TaskRow::DoneCell] = FormatSize(found.size);
     r.cells[TaskRow::Percent] = "100%";
-    r.cells[TaskRow::StatusCell] = kFinishedStatus;
-    task.Status.set(kFinishedStatus);
+    r.cells[TaskRow::StatusCell] = status::kFinished;
+    task.Status.set(status::kFinished);
     r.iconIndex = 1;
     return r;
   }
@@ -83,7 +81,7 @@ TaskRow MakeRow(Rmusic& task, const QString& albumFolder, bool grouping,
     r.cells[TaskRow::Size] = "未知";
     r.cells[TaskRow::Percent] = "0%";
   }
-  r.cells[TaskRow::StatusCell] = kStoppedStatus;
+  r.cells[TaskRow::StatusCell] = status::kStopped;
   r.iconIndex = 0;
   return r;
 }
@@ -164,8 +162,8 @@ bool BuildTaskList(TaskTable& table, AlbumValues& album, TaskListModel& list,
   if (grouping) list.SetGroupView(true);
   AssignGroups(table, list, grouping, DeleteList::Read(folder), context.groupCounter,
                [&](int row) {
-                 table[list.TaskIdOfRow(row)].Status.set(kDeletedStatus);
-                 list.SetCell(row, TaskRow::StatusCell, kDeletedStatus);
+                 table[list.TaskIdOfRow(row)].Status.set(status::kDeleted);
+                 list.SetCell(row, TaskRow::StatusCell, status::kDeleted);
                });
   SetCheckMarks(table, list, state, folder, context.localeId);
   list.EndBuild();

@@ -9,28 +9,15 @@
 #include "auxiliary/startup_window.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
-#include "support/sandbox.h"
+#include "support/shell_fixture.h"
 
 using namespace app;
 using platform::DialogAnswer;
 
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ShellTest {
  protected:
-  void SetUp() override {
-    qputenv("LANG", "zh_CN.UTF-8");
-    platform::SetDialogs(&dialogs);
-    platform::SetAppClock(&clock);
-    session.localeId = 2052;
-    session.toolFolder = testing_support::SandboxHome() + ".local/share/qorvi/";
-    session.window.TntEdit1 = testing_support::SandboxHome() + "FDownload/";
-  }
-  void TearDown() override {
-    platform::SetDialogs(nullptr);
-    platform::SetAppClock(nullptr);
-  }
-
   static StartupServices TwoClips() {
     StartupServices services;
     services.fetchAlbum = [](Session&, StartupView&) -> std::optional<QString> {
@@ -49,9 +36,6 @@ class WindowTest : public ::testing::Test {
     return services;
   }
 
-  platform::ScriptedDialogs dialogs;
-  platform::ManualClock clock;
-  Session session;
 };
 
 TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {

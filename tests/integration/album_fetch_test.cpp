@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
 #include "scoped_locale.h"
+#include "support/scripted_environment.h"
 #include "service/album_fetch.h"
 
 namespace {
@@ -14,15 +15,6 @@ using platform::DialogIcon;
 
 class AlbumFetchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetDialogs(&dialogs);
-    platform::SetAppClock(&clock);
-  }
-  void TearDown() override {
-    platform::SetDialogs(nullptr);
-    platform::SetAppClock(nullptr);
-  }
-
   service::AlbumRequest Request(const QString& format = {}) const {
     return {service.Url(""), QString::fromLatin1(service.salt()), "123", format, "联系我们"};
   }
@@ -41,8 +33,9 @@ class AlbumFetchTest : public ::testing::Test {
 
   integration::ScopedLocale locale{"zh_CN.UTF-8"};
   MakerService service;
-  platform::ScriptedDialogs dialogs;
-  platform::ManualClock clock;
+  testing_support::ScriptedEnvironment scripted;
+  platform::ScriptedDialogs& dialogs = scripted.dialogs;
+  platform::ManualClock& clock = scripted.clock;
   QStringList statusLines, detailLines;
 };
 

@@ -6,7 +6,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace integration {
 namespace {
@@ -29,6 +31,8 @@ RecordedRequest ParseRequest(const QList<QByteArray>& lines) {
   }
   return request;
 }
+
+QString Quoted(const QString& argument) { return '"' + argument + '"'; }
 
 void Write(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -76,25 +80,27 @@ MakerService::MakerService(const MakerServiceOptions& options) : salt_(options.s
     CopyFolder(demo + "/media", media_.path());
     CopyFolder(demo + "/catalogue", catalogue_.path());
   }
-  process_.setProgram(QStringLiteral(MAKER_SERVICE_PATH));
-  process_.setArguments({"--media", media_.path(), "--catalogue", catalogue_.path(), "--salt",
-                         QString::fromLatin1(salt_)});
-  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start();
-  while (!process_.canReadLine()) {
-    if (!process_.waitForReadyRead(kStartWaitMs)) Fail("the maker's service did not start");
+  // Started without a shell or Qt's process machinery, which thread checkers cannot follow; the
+  // service names its port in a file.
+  const QString portFile = media_.path() + "/.port";
+  const QString commandLine = Quoted(MAKER_SERVICE_PATH) + " --media " + Quoted(media_.path()) +
+                              " --catalogue " + Quoted(catalogue_.path()) + " --salt " +
+                              QString::fromLatin1(salt_) + " --port-file " + Quoted(portFile);
+  if (!process_.Start(commandLine)) Fail("the maker's service cannot start");
+  QFile file(portFile);
+  for (int waited = 0; !file.exists(); waited += 10) {
+    if (waited > kStartWaitMs || !process_.IsRunning()) Fail("the maker's service did not start");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const QByteArray line = process_.readLine().trimmed();
+  if (!file.open(QIODevice::ReadOnly)) Fail("cannot read " + portFile);
+  const QByteArray line = file.readAll().trimmed();
   if (!line.startsWith("port ")) Fail("the maker's service said: " + QString::fromUtf8(line));
   port_ = line.mid(5).toInt();
 }
 
 MakerService::~MakerService() {
-  process_.terminate();
-  if (!process_.waitForFinished(5000)) {
-    process_.kill();
-    process_.waitForFinished();
-  }
+  process_.Terminate();
+  while (process_.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 QString MakerService::Url(const QString& path) const {

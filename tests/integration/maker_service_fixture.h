@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <map>
 #include <string>
+
+#include "platform/process_runner.h"
 
 namespace integration {
 
@@ -71,7 +72,7 @@ class MakerService {
   QTemporaryDir media_;
   QTemporaryDir catalogue_;
   QByteArray salt_;
-  QProcess process_;
+  platform::ChildProcess process_;
   int port_ = 0;
 };
 

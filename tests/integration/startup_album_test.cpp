@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "scoped_locale.h"
+#include "support/scripted_environment.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -27,15 +28,6 @@ class SilentSplash : public app::StartupView {
 
 class StartupAlbumTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetDialogs(&dialogs);
-    platform::SetAppClock(&clock);
-  }
-  void TearDown() override {
-    platform::SetDialogs(nullptr);
-    platform::SetAppClock(nullptr);
-  }
-
   // Points the deployment at the service, signed with `salt`.
   void Install(const QByteArray& salt) {
     const QString install = testing_support::SandboxHome() + "opt/qorvi/";
@@ -67,8 +59,9 @@ class StartupAlbumTest : public ::testing::Test {
 
   integration::ScopedLocale locale{"zh_CN.UTF-8"};
   integration::MakerService service{integration::MakerServiceOptions{.demo = true}};
-  platform::ScriptedDialogs dialogs;
-  platform::ManualClock clock;
+  testing_support::ScriptedEnvironment scripted;
+  platform::ScriptedDialogs& dialogs = scripted.dialogs;
+  platform::ManualClock& clock = scripted.clock;
   SilentSplash splash;
   app::Session session;
 };

@@ -2,7 +2,7 @@
 
 #include "app/shutdown.h"
 #include "platform/desktop_shortcut.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 using namespace app;
 using platform::DialogAnswer;

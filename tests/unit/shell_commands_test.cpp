@@ -2,7 +2,7 @@
 
 #include "app/task_commands.h"
 #include "platform/desktop_shortcut.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "tasks/build_task_list.h"
 #include "tasks/list_files.h"
 

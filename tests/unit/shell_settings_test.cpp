@@ -2,7 +2,7 @@
 #include "app/speed_limit.h"
 #include "app/startup.h"
 #include "platform/ini_profile.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 using namespace app;
 

@@ -2,7 +2,7 @@
 
 #include "app/startup.h"
 #include "platform/registry.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "tasks/list_files.h"
 
 using namespace app;

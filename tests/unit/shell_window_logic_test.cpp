@@ -1,6 +1,6 @@
 #include "app/settings_store.h"
 #include "app/window_logic.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 using namespace app;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -30,11 +31,12 @@ struct Options {
   std::filesystem::path catalogue;
   std::string salt;
   int port = 0;  // 0: any free port
+  std::filesystem::path portFile;  // also gets the "port" line, for a starter without a pipe
 };
 
 int Usage() {
   std::cerr << "usage: maker-service --media <folder> [--catalogue <folder> --salt <32 hex>] "
-               "[--port <number>]\n";
+               "[--port <number>] [--port-file <path>]\n";
   return 2;
 }
 
@@ -59,6 +61,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
       options.catalogue = argv[i + 1];
     else if (option == "--salt")
       options.salt = argv[i + 1];
+    else if (option == "--port-file")
+      options.portFile = argv[i + 1];
     else if (option == "--port" && ReadPort(argv[i + 1], options.port))
       continue;
     else
@@ -105,5 +109,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "port " << port << std::endl;
+  if (!options->portFile.empty()) {
+    // Written whole under another name first: the reader never sees half a line.
+    const std::filesystem::path partial = options->portFile.string() + ".part";
+    std::ofstream(partial) << "port " << port << "\n";
+    std::filesystem::rename(partial, options->portFile);
+  }
   return server.listen_after_bind() ? 0 : 1;
 }

@@ -6,24 +6,17 @@
 #include <QFile>
 
 #include "app/session.h"
-#include "platform/clock.h"
-#include "platform/dialog_service.h"
 #include "support/sandbox.h"
+#include "support/scripted_environment.h"
 
-// A session with scripted dialogs and a clock that never really waits.
+// A session in the sandbox, with scripted dialogs and a clock that never really waits.
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qputenv("LANG", "zh_CN.UTF-8");
-    platform::SetDialogs(&dialogs);
-    platform::SetAppClock(&clock);
     session.localeId = 2052;
     session.toolFolder = testing_support::SandboxHome() + ".local/share/qorvi/";
     session.window.TntEdit1 = testing_support::SandboxHome() + "FDownload/";
-  }
-  void TearDown() override {
-    platform::SetDialogs(nullptr);
-    platform::SetAppClock(nullptr);
   }
 
   static void WriteFile(const QString& path, const QByteArray& content = "x") {
@@ -38,7 +31,8 @@ class ShellTest : public ::testing::Test {
     return file.readAll();
   }
 
-  platform::ScriptedDialogs dialogs;
-  platform::ManualClock clock;
+  testing_support::ScriptedEnvironment scripted;
+  platform::ScriptedDialogs& dialogs = scripted.dialogs;
+  platform::ManualClock& clock = scripted.clock;
   app::Session session;
 };
