@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "engine/address_probe.h"
 #include "engine/file_names.h"
+#include "engine/liveness.h"
+#include "engine/pptv_key_repair.h"
+#include "engine/site_renewals.h"
 #include "platform/clock.h"
 #include "platform/free_space.h"
 #include "platform/locale_codepage.h"
@@ -117,8 +121,9 @@ void DownloadRun::PrepareEntry(qsizetype index) {
   task.CurrentUrl.set(platform::FromAnsi(FAddress));
   const tasks::AddressLines alternatives = FAltAddresses.get();
   if (!alternatives.isEmpty()) FAltUrl = alternatives.first();
+  RenewForSite(*this);
   FResolvedUrl.clear();
-  env.branches->RenewAndProbeEntry(*this);
+  ProbeEntryAddress(*this);
   if (!FResolvedUrl.trimmed().isEmpty()) {
     FRequestUrl = FAddress = FResolvedUrl;
     FExt = FExt.toLower();
@@ -153,7 +158,7 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
     if (outcome == result::kComplete) outcome = ValidateFile(outcome);
     if (outcome == result::kComplete) return EntryOutcome::Succeeded;
     const bool retry = HandleFailedAttempt(outcome);
-    if (family == SourceFamily::Pptv && !env.branches->RepairAddressKey(*this)) {
+    if (family == SourceFamily::Pptv && !RepairPptvKey(*this)) {
       Log(QStringLiteral("修复地址key出现错误"), 3);
       return EntryOutcome::Left;
     }
@@ -209,7 +214,7 @@ int DownloadRun::Attempt() {
     if (FRtmpDownload) return env.branches->DownloadRtmp(*this);
     const bool direct = !FAltUrl.trimmed().isEmpty() || IsOnServiceHost(FAddress) ||
                         IsUnprobedSource(family, task.StreamKind.get());
-    if (!direct && !env.branches->AddressIsAlive(*this)) return result::kNoRequest;
+    if (!direct && !AddressIsAlive(*this)) return result::kNoRequest;
     return Transfer(FAddress, FTargetPath);
   } catch (...) {
     CloseAttempt();

@@ -48,6 +48,7 @@ class DownloadRun {
   // A log line that begins with the task label; level 1 marks the task failed.
   void Log(const QString& text, int level);
   bool Stopped() const;
+  bool IsOnServiceHost(const QByteArray& address) const;
 
   // Calls run on the UI thread, the worker waiting.
   void AppendLogLine(const QString& line, int level);
@@ -113,7 +114,6 @@ class DownloadRun {
   int Attempt();
   // Logs a failed attempt's result; true when the same entry is attempted again.
   bool HandleFailedAttempt(int outcome);
-  bool IsOnServiceHost(const QByteArray& address) const;
   WalkStep LeaveEntry(qsizetype index, qsizetype count);
   void GuardDiskSpace();
 

@@ -23,6 +23,9 @@ struct EngineSettings {
   bool recordStatusCodes = true;  // the program was started without a second argument
   int localeId = 0;
   QByteArray serviceDomain;  // an address containing it is on the parsing service's host
+  QString serviceBase;       // the parsing service's base address
+  QByteArray salt;           // signs the service's renewal requests
+  QByteArray probeReferer;   // the fixed referer of the address probe
 };
 
 }  // namespace engine

@@ -50,7 +50,9 @@ ProbeAnswer RunProbe(DownloadRun& run, const platform::HttpRequest& request, qin
       http.Abort();
     }
   };
-  http.Perform(request, nullptr, events);
+  const platform::HttpResult result = http.Perform(request, nullptr, events);
+  answer.location = result.location;
+  answer.finalUrl = result.finalUrl;
   return answer;
 }
 

@@ -14,10 +14,15 @@ struct ProbeAnswer {
   int status = 0;
   qint64 length = -1;
   QByteArray headerText;
+  QByteArray location;  // the last redirect followed; empty when there was none
+  QByteArray finalUrl;  // the address that gave the answer
 };
 
 inline constexpr int kResumeProbeTicks = 11;
 inline constexpr int kShortProbeTicks = 6;
+// The address probe has no limit of its own; this one only keeps a silent server from holding the
+// worker for ever (the stall watchdog's minute).
+inline constexpr int kAddressProbeTicks = 120;
 
 // Runs a probe under the probe timer: 500 ms ticks, abandoned with status 405 after `ticks`, ended
 // by a pause. A GET probe ends when its body begins; only the answer's head is wanted.

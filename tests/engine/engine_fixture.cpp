@@ -61,6 +61,10 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 EngineTest::EngineTest() {
   platform::SetAppClock(&clock);
   settings.albumFolder = album.path() + QLatin1Char('/');
+  // As deployed by default: the service is also the media host, whose addresses go unprobed.
+  settings.serviceDomain = "127.0.0.1";
+  settings.serviceBase = service.Url({});
+  settings.salt = service.salt();
 }
 
 EngineTest::~EngineTest() { platform::SetAppClock(nullptr); }

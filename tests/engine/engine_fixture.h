@@ -20,13 +20,18 @@ namespace engine_test {
 // Stands for the main window: records what workers asked it to show.
 class RecordingHost : public engine::WorkerHost {
  public:
-  void AddLogRow(int level, const QString& message) override { rows.append({level, message}); }
+  void AddLogRow(int level, const QString& message) override {
+    rows.append({level, message});
+    if (onRow) onRow(message);
+  }
   void PlaySuccessSound() override { ++sounds; }
   void ShowDiskFullBalloon() override { ++balloons; }
 
   QList<std::pair<int, QString>> rows;
   int sounds = 0;
   int balloons = 0;
+  // Runs while the worker waits for its log line to be shown.
+  std::function<void(const QString&)> onRow;
 };
 
 // Media heads the checks recognise, followed by varied bytes.
