@@ -21,7 +21,7 @@ std::string ContentTypeFor(const std::filesystem::path& path) {
 
 // 206 with Content-Range for one satisfiable range, 416 past the end, 200 otherwise.
 void ApplyRange(const httplib::Request& request, Answer& answer) {
-  const auto size = static_cast<ssize_t>(answer.body.size());
+  const auto size = static_cast<ssize_t>(answer.BodySize());
   answer.headers.emplace("Accept-Ranges", "bytes");
   if (request.ranges.size() != 1) return;
   auto [first, last] = request.ranges.front();
@@ -34,35 +34,36 @@ void ApplyRange(const httplib::Request& request, Answer& answer) {
   if (first >= size || last < first) {
     answer.status = 416;
     answer.headers.emplace("Content-Range", "bytes */" + std::to_string(size));
-    answer.body.clear();
+    answer.Cut(0, 0);
     return;
   }
   answer.status = 206;
   answer.headers.emplace("Content-Range", "bytes " + std::to_string(first) + "-" +
                                               std::to_string(last) + "/" + std::to_string(size));
-  answer.body =
-      answer.body.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+  answer.Cut(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
 }
 
 bool IsText(const std::string& contentType) {
   return contentType.rfind("text/", 0) == 0 || contentType == "application/vnd.apple.mpegurl";
 }
 
-// The file for the request path, or 404 when there is none. Documents and playlists point back
-// at this service through "{base}".
+// The file for the request path, or 404 when there is none. Media is sent from disk; documents
+// and playlists are small and point back at this service through "{base}".
 Answer FileAnswer(const std::filesystem::path& folder, const httplib::Request& request,
                   bool& fromFile) {
   Answer answer;
-  std::optional<std::string> file = ReadFileUnder(folder, request.path);
+  const std::optional<std::filesystem::path> file = FileUnder(folder, request.path);
   fromFile = file.has_value();
-  if (file) {
-    answer.contentType = ContentTypeFor(request.path);
-    answer.body = IsText(answer.contentType) ? WithBase(std::move(*file), request.local_port)
-                                             : std::move(*file);
-  } else {
+  if (!file) {
     answer.status = 404;
     answer.body = "not found\n";
+    return answer;
   }
+  answer.contentType = ContentTypeFor(request.path);
+  if (IsText(answer.contentType))
+    answer.body = WithBase(FileBytes(*file), request.local_port);
+  else
+    answer.file = FileSlice{*file, 0, std::filesystem::file_size(*file)};
   return answer;
 }
 

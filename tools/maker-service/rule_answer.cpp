@@ -29,6 +29,7 @@ Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>&
     answer = ownAnswer();
   if (rule.html) answer.contentType = "text/html";
   if (rule.gzip) {
+    answer.LoadFile();
     answer.body = Gzip(answer.body);
     answer.headers.emplace("Content-Encoding", "gzip");
   }
