@@ -257,6 +257,18 @@ void TTntForm1::BuildTaskList() {
   for (int column = 0; column < tasks::TaskListModel::ColumnCount; ++column)
     ListView1->setColumnWidth(column, kColumnWidths[column]);
   ListView1->installEventFilter(this);
+  // A regrouping (delete) rebuilds the view's groups.
+  connect(&session_.list, &QAbstractItemModel::modelReset, this, &TTntForm1::ShowGroups);
+}
+
+void TTntForm1::ShowGroups() {
+  const bool grouped = session_.list.GroupView();
+  ListView1->setRootIsDecorated(grouped);
+  ListView1->setItemsExpandable(grouped);
+  if (!grouped) return;
+  ListView1->expandAll();
+  for (int group = 0; group < session_.list.rowCount(); ++group)
+    ListView1->setFirstColumnSpanned(group, {}, true);
 }
 
 QWidget* TTntForm1::BuildLogPane() {
@@ -468,19 +480,7 @@ void TTntForm1::ApplyState() {
   TntPanel6->setVisible(state.logPaneVisible);
   PageControl1->setCurrentIndex(0);
 
-  const bool grouped = session_.list.GroupView();
-  ListView1->setRootIsDecorated(grouped);
-  ListView1->setItemsExpandable(grouped);
-  if (grouped) {
-    ListView1->expandAll();
-    for (int group = 0; group < session_.list.rowCount(); ++group)
-      ListView1->setFirstColumnSpanned(group, {}, true);
-  }
-  connect(&session_.list, &QAbstractItemModel::modelReset, ListView1, [this] {
-    ListView1->expandAll();
-    for (int group = 0; session_.list.GroupView() && group < session_.list.rowCount(); ++group)
-      ListView1->setFirstColumnSpanned(group, {}, true);
-  }, Qt::UniqueConnection);
+  ShowGroups();
 
   resize(state.width, state.height);
   if (const QScreen* screen = QApplication::primaryScreen())

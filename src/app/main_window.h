@@ -87,6 +87,7 @@ class TTntForm1 : public QMainWindow {
   void CopyLogRows(bool all);
   void SyncOptionsToState();
   void ShowStatusTexts();
+  void ShowGroups();
   void RestoreFromTray();
   void OpenInBrowser(const QString& address);
 
