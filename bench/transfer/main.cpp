@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "cpu_time.h"
 #include "engine/tdownload.h"
 #include "maker_service_fixture.h"
 #include "platform/locale_codepage.h"
+#include "sparse_media.h"
 #include "tasks/task_table.h"
 
 namespace {
@@ -26,29 +28,14 @@ class QuietHost : public engine::WorkerHost {
   void ShowDiskFullBalloon() override {}
 };
 
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 struct Measure {
   double seconds = 0;
   double cpu = 0;
   double MBps() const { return static_cast<double>(kFileSize) / 1e6 / seconds; }
 };
 
-// An FLV head followed by a hole: the checks see media, the disk holds almost nothing.
-bool WriteSparseMedia(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QByteArray("FLV\x01\x05\x00\x00\x00\x09", 9));
-  return file.resize(kFileSize);
-}
-
 Measure RunCurl(const QString& url, const QString& output) {
-  const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
+  const double cpuBefore = bench::CpuSeconds(RUSAGE_CHILDREN);
   QElapsedTimer wall;
   wall.start();
   QProcess curl;
@@ -56,7 +43,7 @@ Measure RunCurl(const QString& url, const QString& output) {
   curl.waitForFinished(-1);
   Measure m;
   m.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-  m.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+  m.cpu = bench::CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
   return m;
 }
 
@@ -69,7 +56,7 @@ Measure RunWorker(const QString& url, const QString& albumFolder, bool& complete
   engine::SharedControls controls;
   engine::EngineSettings settings;
   settings.albumFolder = albumFolder;
-  const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+  const double cpuBefore = bench::CpuSeconds(RUSAGE_SELF);
   QElapsedTimer wall;
   wall.start();
   auto* worker = new engine::TDownload(
@@ -81,7 +68,7 @@ Measure RunWorker(const QString& url, const QString& albumFolder, bool& complete
   loop.exec();
   Measure m;
   m.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-  m.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+  m.cpu = bench::CpuSeconds(RUSAGE_SELF) - cpuBefore;
   complete = task.Status.get() == QStringLiteral("完成") &&
              QFile(albumFolder + "bench.flv").size() == kFileSize;
   return m;
@@ -93,7 +80,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   integration::MakerService service;
   QTemporaryDir out;
-  if (!WriteSparseMedia(service.MediaFolder() + "/big.flv") || !out.isValid()) {
+  if (!bench::WriteSparseFlv(service.MediaFolder() + "/big.flv", kFileSize) || !out.isValid()) {
     std::fprintf(stderr, "cannot lay out the files\n");
     return 1;
   }
