@@ -265,9 +265,63 @@ TEST_F(WalkTest, ARedirectLoopEndsTheProbesAndTheNextEntryIsTaken) {
   EXPECT_EQ(CountMessage("无法与目标建立连接,正在自动切换下一个地址0"), 1);
 }
 
+// A probe answer whose head is absurd fails that probe; the entry gives way to the next one.
 TEST_F(WalkTest, AbsurdProbeHeadersEndTheAttemptWithItsFailure) {
-  GTEST_SKIP() << "needs the maker's service to send a negative or huge Content-Length and a "
-                  "header line of 1 MiB";
+  GTEST_SKIP() << "needs the maker's service rules content_length=TEXT (announced as given) and "
+                  "header_bytes=N (one extra header line of N bytes)";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> rule;
+  };
+  const Case cases[] = {
+      {"negative length", {{"content_length", "-5"}}},
+      {"huge length", {{"content_length", "99999999999999999999999"}}},
+      {"header line of 1 MiB", {{"header_bytes", "1048576"}}},
+  };
+  settings.serviceDomain = "parse.invalid";
+  const QByteArray media = FlvBytes(300000);
+  service.WriteFile("live/a.flv", media);
+  service.WriteFile("odd/a.flv", FlvBytes(300000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(TargetPath(".flv"));
+    service.SetRule("/odd/a.flv", c.rule);
+    tasks::Rmusic& task = NewTask();
+    task.Addresses.set(
+        {service.Url("/odd/a.flv").toLatin1(), service.Url("/live/a.flv").toLatin1()});
+
+    RunWorker(task);
+
+    EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+    EXPECT_EQ(task.Status.get(), QStringLiteral("完成"));
+  }
+}
+
+// An address that expires in the middle of a download: the next run finds it expired before its
+// transfer, and the service's renewal brings the rest of the file.
+TEST_F(WalkTest, AnAddressThatExpiresMidwayIsRenewedAndTheFileResumed) {
+  GTEST_SKIP() << "needs the maker's service rule expire_after_requests=N (404 from the N+1st "
+                  "request of the path on)";
+  const QByteArray media = FlvBytes(3000000);
+  service.WriteFile("yk/old.flv", media);
+  service.WriteFile("yk/fresh.flv", media);
+  // The expiry probe and one transfer that breaks off, then the address is gone.
+  service.SetRule("/yk/old.flv", {{"drop_after", "1500000"}, {"expire_after_requests", "2"}});
+  service.SetRule("/renew", {{"redirect", service.Url("/yk/fresh.flv").toStdString()}});
+  tasks::Rmusic& task = NewTask();
+  task.SourceKey.set("YOUKU");
+  task.Addresses.set(
+      {QStringLiteral("http://localhost:%1/yk/old.flv").arg(service.port()).toLatin1()});
+  task.RenewBase.set(service.Url("/renew?keyUrl=old-clip").toLatin1());
+
+  RunWorker(task);
+  ASSERT_GT(QFileInfo(TargetPath(".flv.bc")).size(), 1000000);
+  RunWorker(task);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  const QList<integration::RecordedRequest> fresh = RequestsFor("GET", "/yk/fresh.flv");
+  ASSERT_FALSE(fresh.isEmpty());
+  EXPECT_NE(fresh.last().Header("Range"), "");
 }
 
 // The connection drops at a random point of every attempt, twenty times. A dropped attempt gives
@@ -291,7 +345,7 @@ TEST_F(WalkTest, AFileCompletesThroughTwentyDroppedConnections) {
     if (++drops < kDrops)
       dropSoon();
     else
-      service.SetRule("/big/a.flv", {});
+      service.SetRule("/big/a.flv", {{"drop_after", "2000000000"}});  // past the end
   };
   // The primary and backup addresses, then the current one twice.
   tasks::Rmusic& task = NewTask();

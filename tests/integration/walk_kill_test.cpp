@@ -1,0 +1,178 @@
+// The program, killed at random moments of an album download and started again, finishes every
+// file from what its temporary files already hold.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <functional>
+
+#include "maker_service_fixture.h"
+#include "platform/registry.h"
+#include "support/sandbox.h"
+
+namespace {
+
+constexpr int kSegments = 4;
+constexpr int kSegmentBytes = 6 * 1024 * 1024;
+constexpr int kKilledRounds = 10;
+constexpr qint64 kResumedFloor = 1000000;
+constexpr int kLongestDownloadMs = 150;
+constexpr int kShortestPiece = 200000;
+constexpr int kMostExtraPiece = 1024 * 1024;
+// Only guards against a hung program; no check depends on how long anything takes.
+constexpr int kHangGuardMs = 120000;
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An FLV head, then bytes that differ from segment to segment.
+QByteArray SegmentBytes(int n) {
+  QByteArray bytes("FLV\x01\x05\x00\x00\x00\x09", 9);
+  bytes.resize(kSegmentBytes);
+  for (int i = 9; i < kSegmentBytes; ++i)
+    bytes[i] = static_cast<char>((i * 131 + n * 7 + i / 4093) & 0xFF);
+  return bytes;
+}
+
+QString MediaPath(int n) {
+  return QStringLiteral("kill/9301-%1.flv").arg(n, 4, 10, QLatin1Char('0'));
+}
+std::string RulePath(int n) { return "/" + MediaPath(n).toStdString(); }
+QString TargetName(int n) {
+  return QStringLiteral("9301.优酷网-第一集-%1.flv").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+class WalkKillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString install = testing_support::SandboxHome() + "opt/qorvi/";
+    QDir().mkpath(install);
+    QFile deploy(install + "deploy.ini");
+    ASSERT_TRUE(deploy.open(QIODevice::WriteOnly));
+    deploy.write("[deploy]\nservice=" + service.Url("").toUtf8() + "\nsalt=" + service.salt() +
+                 "\n");
+    deploy.close();
+    auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
+    ASSERT_TRUE(key && key->WriteString("path", install));
+    QString answer = QStringLiteral("<R>续传专辑\n<T>2\n<F>{base}/album/321.htm\n");
+    for (int n = 1; n <= kSegments; ++n) {
+      service.WriteFile(MediaPath(n), SegmentBytes(n));
+      answer += QStringLiteral(
+                    "<$>\n<X>9301\n<N>第一集-%1\n<P>优酷网\n<PE>YOUKU\n<QX>high\n"
+                    "<ORG>{base}/show/9301.htm\n<EXPLODEID>%2\n<U>{base}/%3\n<&>\n")
+                    .arg(n, 4, 10, QLatin1Char('0'))
+                    .arg(n)
+                    .arg(MediaPath(n));
+    }
+    service.WriteCatalogueFile("321.answer", answer);
+    service.WriteCatalogueFile("321.page", "{base}/album/321.htm\n");
+    QDir().mkpath(album);
+    ASSERT_TRUE(QFile::copy(TESRA_PROGRAM, album + "dud00321.exe"));
+  }
+
+  void Start(QProcess& program) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LANG", "zh_CN.UTF-8");
+    environment.insert("LC_ALL", "zh_CN.UTF-8");
+    program.setProcessEnvironment(environment);
+    program.start(album + "dud00321.exe", {"--headless"});
+    ASSERT_TRUE(program.waitForStarted());
+  }
+
+  // Waits until `ready` holds or the program has ended by itself.
+  void WaitUntil(QProcess& program, const std::function<bool()>& ready) {
+    QElapsedTimer guard;
+    guard.start();
+    while (program.state() != QProcess::NotRunning && !ready()) {
+      program.waitForFinished(20);
+      ASSERT_LT(guard.elapsed(), kHangGuardMs) << "the program did not get there";
+    }
+  }
+
+  void KillNow(QProcess& program) {
+    program.kill();  // SIGKILL: no chance to save or close anything
+    program.waitForFinished();
+  }
+
+  qint64 TempSize(int n) const { return QFileInfo(album + TargetName(n) + ".bc").size(); }
+  // Bytes of the album on disk, finished or not.
+  qint64 Progress() const {
+    qint64 bytes = 0;
+    for (int n = 1; n <= kSegments; ++n) {
+      const QFileInfo target(album + TargetName(n));
+      bytes += target.exists() ? target.size() : TempSize(n);
+    }
+    return bytes;
+  }
+
+  integration::MakerService service{integration::MakerServiceOptions{.demo = true}};
+  const QString album = testing_support::SandboxHome() + "FDownload/续传专辑/";
+};
+
+TEST_F(WalkKillTest, EveryFileCompletesThroughKillsAndResumesItsTemporaryFile) {
+  // First a deterministic kill: the second segment breaks off after 1.5 MB (the others earlier) and
+  // the program dies once more than 1,000,000 bytes of it are on disk.
+  for (int n = 1; n <= kSegments; ++n)
+    service.SetRule(RulePath(n), {{"drop_after", n == 2 ? "1500000" : "1000000"}});
+  {
+    QProcess program;
+    Start(program);
+    WaitUntil(program, [&] { return TempSize(2) > kResumedFloor; });
+    KillNow(program);
+  }
+  const qint64 held = TempSize(2);
+  ASSERT_GT(held, kResumedFloor);
+  const qsizetype before = service.Requests().size();
+
+  for (int round = 0; round < kKilledRounds; ++round) {
+    SCOPED_TRACE(round);
+    // Every answer breaks off at a random point (past one write of the program's buffer), so a
+    // round ends with segments still open however fast the loopback is.
+    for (int n = 1; n <= kSegments; ++n)
+      service.SetRule(
+          RulePath(n),
+          {{"drop_after", std::to_string(kShortestPiece +
+                                         QRandomGenerator::global()->bounded(kMostExtraPiece))}});
+    QProcess program;
+    Start(program);
+    // A random moment once bytes flow again.
+    const qint64 startedAt = Progress();
+    WaitUntil(program, [&] { return Progress() != startedAt; });
+    const int moreMs = QRandomGenerator::global()->bounded(kLongestDownloadMs);
+    QElapsedTimer downloading;
+    downloading.start();
+    WaitUntil(program, [&] { return downloading.elapsed() >= moreMs; });
+    KillNow(program);
+  }
+  // A break past the end of every file: the rules stand but no longer bite.
+  for (int n = 1; n <= kSegments; ++n) service.SetRule(RulePath(n), {{"drop_after", "2000000000"}});
+  QProcess program;
+  Start(program);
+  ASSERT_TRUE(program.waitForFinished(kHangGuardMs));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+
+  for (int n = 1; n <= kSegments; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(Read(album + TargetName(n)) == SegmentBytes(n));
+  }
+  // The first request of the cut-off segment after that kill went on from its temporary file.
+  const QByteArray path = MediaPath(2).prepend('/').toLatin1();
+  QByteArray firstRange;
+  for (const auto& request : service.Requests().mid(before)) {
+    if (request.method != "GET" || request.target != path) continue;
+    const QByteArray range = request.Header("Range");
+    if (range == "bytes=100-200") continue;  // the resume probe
+    firstRange = range;
+    break;
+  }
+  ASSERT_TRUE(firstRange.startsWith("bytes=")) << firstRange.toStdString();
+  EXPECT_GE(firstRange.mid(6, firstRange.indexOf('-') - 6).toLongLong(), held);
+}
+
+}  // namespace
