@@ -19,6 +19,13 @@ class ShellTest : public ::testing::Test {
     session.window.TntEdit1 = testing_support::SandboxHome() + "FDownload/";
   }
 
+  // Album 123 "海贼王" in the download folder.
+  void UseAlbum() {
+    session.album.AlbumId = "123";
+    session.album.AlbumName = "海贼王";
+    session.album.albumFolder = session.window.TntEdit1 + "海贼王/";
+  }
+
   static void WriteFile(const QString& path, const QByteArray& content = "x") {
     QDir().mkpath(path.section('/', 0, -2));
     QFile file(path);

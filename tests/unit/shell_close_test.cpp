@@ -14,9 +14,7 @@ class CloseTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    session.album.AlbumId = "123";
-    session.album.AlbumName = "海贼王";
-    session.album.albumFolder = session.window.TntEdit1 + "海贼王/";
+    UseAlbum();
     QDir().mkpath(session.album.albumFolder);
   }
 

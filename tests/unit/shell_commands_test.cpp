@@ -17,9 +17,7 @@ class CommandsTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    session.album.AlbumId = "123";
-    session.album.AlbumName = "海贼王";
-    session.album.albumFolder = session.window.TntEdit1 + "海贼王/";
+    UseAlbum();
     session.programPath = testing_support::SandboxHome() + "tesra";
     WriteFile(session.programPath, "program");
     // Two clips: three segments of clip 11, one of clip 12.
