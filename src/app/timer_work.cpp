@@ -20,6 +20,9 @@ void StartTaskWorker(Session& session, engine::WorkerHost& host, tasks::Rmusic& 
   settings.recordStatusCodes = session.album.AlbumFormat.isEmpty();
   settings.localeId = session.localeId;
   settings.serviceDomain = platform::ToAnsi(session.deploy.domain);
+  settings.serviceBase = session.deploy.service;
+  settings.salt = platform::ToAnsi(session.deploy.salt);
+  settings.probeReferer = platform::ToAnsi(session.deploy.probeReferer);
   static const auto branches = std::make_shared<engine::LaterBranches>();
   auto* worker = new engine::TDownload(
       task, platform::ToAnsi(session.site.L), platform::ToAnsi(task.Referer.get()),
