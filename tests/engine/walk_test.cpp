@@ -267,8 +267,6 @@ TEST_F(WalkTest, ARedirectLoopEndsTheProbesAndTheNextEntryIsTaken) {
 
 // A probe answer whose head is absurd fails that probe; the entry gives way to the next one.
 TEST_F(WalkTest, AbsurdProbeHeadersEndTheAttemptWithItsFailure) {
-  GTEST_SKIP() << "needs the maker's service rules content_length=TEXT (announced as given) and "
-                  "header_bytes=N (one extra header line of N bytes)";
   struct Case {
     const char* name;
     std::map<std::string, std::string> rule;
@@ -300,13 +298,12 @@ TEST_F(WalkTest, AbsurdProbeHeadersEndTheAttemptWithItsFailure) {
 // An address that expires in the middle of a download: the next run finds it expired before its
 // transfer, and the service's renewal brings the rest of the file.
 TEST_F(WalkTest, AnAddressThatExpiresMidwayIsRenewedAndTheFileResumed) {
-  GTEST_SKIP() << "needs the maker's service rule expire_after_requests=N (404 from the N+1st "
-                  "request of the path on)";
   const QByteArray media = FlvBytes(3000000);
   service.WriteFile("yk/old.flv", media);
   service.WriteFile("yk/fresh.flv", media);
-  // The expiry probe and one transfer that breaks off, then the address is gone.
-  service.SetRule("/yk/old.flv", {{"drop_after", "1500000"}, {"expire_after_requests", "2"}});
+  // The expiry probe, the address probe, the resume probe and one transfer that breaks off; then
+  // the address is gone.
+  service.SetRule("/yk/old.flv", {{"drop_after", "1500000"}, {"expire_after_requests", "4"}});
   service.SetRule("/renew", {{"redirect", service.Url("/yk/fresh.flv").toStdString()}});
   tasks::Rmusic& task = NewTask();
   task.SourceKey.set("YOUKU");

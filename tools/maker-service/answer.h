@@ -25,6 +25,7 @@ struct Answer {
   httplib::Headers headers;
   std::optional<size_t> stallAfter;  // after this many body bytes, send nothing more
   std::optional<size_t> dropAfter;   // after this many body bytes, close the connection
+  std::optional<std::string> announcedLength;  // a Content-Length that is not the body's
 
   size_t BodySize() const;
   // Keeps `count` bytes of the body from `first` on.

@@ -26,8 +26,12 @@ std::optional<BehaviourRule> RuleFromParams(const httplib::Request& request) {
   BehaviourRule rule;
   if (!ReadNumber(request, "status", rule.status) ||
       !ReadNumber(request, "stall_after", rule.stallAfter) ||
-      !ReadNumber(request, "drop_after", rule.dropAfter))
+      !ReadNumber(request, "drop_after", rule.dropAfter) ||
+      !ReadNumber(request, "header_bytes", rule.headerBytes) ||
+      !ReadNumber(request, "expire_after_requests", rule.expireAfterRequests))
     return std::nullopt;
+  if (request.has_param("content_length"))
+    rule.contentLength = request.get_param_value("content_length");
   if (request.has_param("body")) rule.body = request.get_param_value("body");
   if (request.has_param("redirect")) rule.redirect = request.get_param_value("redirect");
   rule.gzip = ReadSwitch(request, "gzip");
@@ -38,18 +42,22 @@ std::optional<BehaviourRule> RuleFromParams(const httplib::Request& request) {
 void RuleBook::Set(const std::string& path, const BehaviourRule& rule) {
   std::lock_guard lock(mutex_);
   rules_[path] = rule;
+  requests_.erase(path);
 }
 
 std::optional<BehaviourRule> RuleBook::Find(const std::string& path) const {
   std::lock_guard lock(mutex_);
   const auto found = rules_.find(path);
   if (found == rules_.end()) return std::nullopt;
-  return found->second;
+  BehaviourRule rule = found->second;
+  rule.requestNumber = ++requests_[path];
+  return rule;
 }
 
 void RuleBook::Clear() {
   std::lock_guard lock(mutex_);
   rules_.clear();
+  requests_.clear();
 }
 
 }  // namespace maker

@@ -18,6 +18,10 @@ struct BehaviourRule {
   bool html = false;                    // send an HTML page as text/html
   std::optional<size_t> stallAfter;     // send this many body bytes, then nothing more
   std::optional<size_t> dropAfter;      // send this many body bytes, then close the connection
+  std::optional<std::string> contentLength;  // announce this Content-Length text, as given
+  std::optional<size_t> headerBytes;          // add one header line of this many bytes
+  std::optional<size_t> expireAfterRequests;  // answer 404 once the path had this many requests
+  size_t requestNumber = 0;                   // which request of the path this is (from 1)
 };
 
 // Reads a rule from the parameters of a control request; nothing when a value does not parse.
@@ -27,12 +31,14 @@ std::optional<BehaviourRule> RuleFromParams(const httplib::Request& request);
 class RuleBook {
  public:
   void Set(const std::string& path, const BehaviourRule& rule);
+  // The rule of a path for one more request of it; a new rule starts counting again.
   std::optional<BehaviourRule> Find(const std::string& path) const;
   void Clear();
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, BehaviourRule> rules_;
+  mutable std::map<std::string, size_t> requests_;
 };
 
 }  // namespace maker

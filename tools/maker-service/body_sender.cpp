@@ -61,7 +61,7 @@ void SendAnswer(httplib::Response& response, Answer answer) {
   for (const auto& [name, value] : answer.headers) response.set_header(name, value);
   const size_t size = answer.BodySize();
   // Set by hand: a provider without a length keeps httplib from cutting the body by the Range.
-  response.set_header("Content-Length", std::to_string(size));
+  response.set_header("Content-Length", answer.announcedLength.value_or(std::to_string(size)));
   const size_t cut = std::min(size, answer.stallAfter.value_or(answer.dropAfter.value_or(size)));
   const std::string contentType = answer.contentType;
   const auto reader = std::make_shared<BodyReader>(std::move(answer));

@@ -19,6 +19,12 @@ Answer RedirectAnswer(const BehaviourRule& rule) {
 }  // namespace
 
 Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>& ownAnswer) {
+  if (rule.expireAfterRequests && rule.requestNumber > *rule.expireAfterRequests) {
+    Answer expired;
+    expired.status = 404;
+    expired.body = "expired\n";
+    return expired;
+  }
   if (rule.redirect) return RedirectAnswer(rule);
   Answer answer;
   if (rule.body)
@@ -36,6 +42,8 @@ Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>&
   if (rule.status) answer.status = *rule.status;
   answer.stallAfter = rule.stallAfter;
   answer.dropAfter = rule.dropAfter;
+  answer.announcedLength = rule.contentLength;
+  if (rule.headerBytes) answer.headers.emplace("X-Padding", std::string(*rule.headerBytes, 'p'));
   return answer;
 }
 
