@@ -76,6 +76,8 @@ void AddWelcomeLines(Session& session) {
   if (session.site.L == "1")
     log.Add("当前服务器可能不支持断点续传,建议减少线程数量,增加下载稳定性");
   log.Add("准备就绪......");
+  if (service::CurrentProxySettings().passwordForThisRunOnly)
+    log.Add("系统密钥环不可用,代理密码无法保存,仅在本次运行中使用", 3);
 }
 
 // Tools shipped beside the program are copied into the tool folder (never overwriting); the RTMP

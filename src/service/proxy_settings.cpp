@@ -30,7 +30,9 @@ ProxySettings ReadProxySettings() {
   // A password left in the registry file in the clear moves into the keyring when it can.
   if (key->HasValue("ProxyPassword")) {
     const QString clear = key->ReadString("ProxyPassword");
-    if (platform::WriteSecret(kPasswordSecret, clear)) key->DeleteValue("ProxyPassword");
+    settings.passwordForThisRunOnly = !platform::WriteSecret(kPasswordSecret, clear);
+    // Out of the file either way: the keyring holds it now, or this run only.
+    key->DeleteValue("ProxyPassword");
     settings.password = clear;
   }
   return settings;

@@ -16,6 +16,8 @@ struct ProxySettings {
   QString password;
   QString useProxy;
   QString connection;
+  // The password could not go into the keyring: it is kept for this run only.
+  bool passwordForThisRunOnly = false;
 };
 
 // The stored values (registry key "Software\marwendle\Proxy" of HKEY_LOCAL_MACHINE, the password

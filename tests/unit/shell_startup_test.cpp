@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "platform/registry.h"
+#include "service/proxy_settings.h"
 #include "support/shell_fixture.h"
 #include "tasks/list_files.h"
 
@@ -175,6 +176,17 @@ TEST_F(StartupTest, ConnectionFailureAnsweredNoEndsTheProgram) {
   EXPECT_EQ(session.list.RowCount(), 0);
   EXPECT_FALSE(session.timers.Timer1.isActive());
   EXPECT_FALSE(splash.filled);
+}
+
+TEST_F(StartupTest, WithoutAKeyringTheProxyPasswordServesThisRunOnly) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+  auto key = platform::RegistryKey::Open(platform::Hive::LocalMachine, "Software\\marwendle\\Proxy", true);
+  ASSERT_TRUE(key && key->WriteString("ProxyPassword", "pw-1"));
+  Run();
+  EXPECT_EQ(service::CurrentProxySettings().password, "pw-1");
+  EXPECT_FALSE(key->HasValue("ProxyPassword"));  // never kept in the clear
+  EXPECT_EQ(LogMessages().last(), "系统密钥环不可用,代理密码无法保存,仅在本次运行中使用");
+  service::SetCurrentProxySettings({});
 }
 
 TEST_F(StartupTest, AnAlbumThatCannotBeIdentifiedEndsWithoutTheConnectionQuestion) {
