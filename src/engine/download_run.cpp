@@ -1,6 +1,8 @@
 // The course of one run: resolver, address list, playlist decision, and the walk over the list.
 #include "engine/download_run.h"
 
+#include <cstdlib>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -118,6 +120,7 @@ void DownloadRun::Walk() {
 void DownloadRun::PrepareEntry(qsizetype index) {
   const QByteArray previous = FAddress;
   FAddress = FAddresses.update([&](tasks::AddressLines& lines) { return lines.value(index); });
+  const bool entryChanged = FAddress != previous;
   task.CurrentUrl.set(platform::FromAnsi(FAddress));
   const tasks::AddressLines alternatives = FAltAddresses.get();
   if (!alternatives.isEmpty()) FAltUrl = alternatives.first();
@@ -135,7 +138,7 @@ void DownloadRun::PrepareEntry(qsizetype index) {
   task.Ext.set(FExt);
   FTargetPath = TargetPathFor(env.settings.albumFolder, FBaseName, FExt);
   const QString tempPath = TempPathFor(FTargetPath);
-  if (FAddress != previous && QFileInfo::exists(tempPath) &&
+  if (entryChanged && QFileInfo::exists(tempPath) &&
       QFileInfo(tempPath).size() < kStaleTempLimit)
     QFile::remove(tempPath);
   DeleteStaleTemporaries(env.settings.albumFolder, FBaseName, FExt);
@@ -185,7 +188,7 @@ bool DownloadRun::HandleFailedAttempt(int outcome) {
         return false;
       }
       ++attemptCounter_;
-      if (FTotal - FReceived < 10000) {
+      if (std::llabs(FTotal - FReceived) < 10000) {
         Log(QStringLiteral("正在校验文件...请稍候") + code, 3);
       } else {
         Log(QStringLiteral("下载过程中出现错误，等待5秒后重试...") + code, 3);

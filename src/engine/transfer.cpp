@@ -238,7 +238,9 @@ int DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) 
   };
 
   const platform::HttpResult answer = http.Perform(request, FBuffer.get(), events);
-  FStatusCode = answer.status;
+  // A request that got no answer (status 0) leaves the last answer's code: once a server has
+  // answered, the walk treats later failures as that server's.
+  if (answer.status != 0) FStatusCode = answer.status;
   return DecideAfterRequest(answer, tempPath);
 }
 
