@@ -19,16 +19,7 @@ QByteArray Read(const QString& path) {
 
 class HeadlessRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const QString install = testing_support::SandboxHome() + "opt/qorvi/";
-    QDir().mkpath(install);
-    QFile deploy(install + "deploy.ini");
-    ASSERT_TRUE(deploy.open(QIODevice::WriteOnly));
-    deploy.write("[deploy]\nservice=" + service.Url("").toUtf8() + "\nsalt=" + service.salt() + "\n");
-    deploy.close();
-    auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
-    ASSERT_TRUE(key && key->WriteString("path", install));
-  }
+  void SetUp() override { service.InstallDeployment(); }
 
   // Runs a copy of the program named `name` in `folder`; returns its exit status.
   int Run(const QString& folder, const QString& name, QByteArray* output = nullptr) {

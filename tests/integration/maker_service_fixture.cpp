@@ -6,6 +6,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include "platform/registry.h"
+#include "support/sandbox.h"
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -101,6 +104,14 @@ MakerService::MakerService(const MakerServiceOptions& options) : salt_(options.s
 MakerService::~MakerService() {
   process_.Terminate();
   while (process_.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void MakerService::InstallDeployment(const QByteArray& salt) const {
+  const QString install = testing_support::SandboxHome() + "opt/qorvi/";
+  Write(install + "deploy.ini", "[deploy]\nservice=" + Url("").toUtf8() +
+                                    "\nsalt=" + (salt.isEmpty() ? salt_ : salt) + "\n");
+  auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
+  if (!key || !key->WriteString("path", install)) Fail("cannot write the registry file");
 }
 
 QString MakerService::Url(const QString& path) const {

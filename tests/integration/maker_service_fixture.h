@@ -61,6 +61,10 @@ class MakerService {
   void WriteCatalogueFile(const QString& relativePath, const QString& text) const;
   const QByteArray& salt() const { return salt_; }
 
+  // Points the program's deployment in the sandbox at this service (deploy.ini in an install
+  // folder that the registry file names), signed with `salt` (the service's own when empty).
+  void InstallDeployment(const QByteArray& salt = {}) const;
+
   // Gives `path` a behaviour; keys and values as the service's README lists them.
   void SetRule(const std::string& path, const std::map<std::string, std::string>& behaviour) const;
   // GETs `target` exactly as given, with no normalisation, and keeps the body as sent.

@@ -30,14 +30,7 @@ class StartupAlbumTest : public ::testing::Test {
  protected:
   // Points the deployment at the service, signed with `salt`.
   void Install(const QByteArray& salt) {
-    const QString install = testing_support::SandboxHome() + "opt/qorvi/";
-    QDir().mkpath(install);
-    QFile deploy(install + "deploy.ini");
-    ASSERT_TRUE(deploy.open(QIODevice::WriteOnly));
-    deploy.write("[deploy]\nservice=" + service.Url("").toUtf8() + "\nsalt=" + salt + "\n");
-    deploy.close();
-    auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
-    ASSERT_TRUE(key && key->WriteString("path", install));
+    service.InstallDeployment(salt);
     // The tool the start-up fetches when missing is there already.
     QDir().mkpath(platform::ToolFolder());
     QFile(platform::ToolFolder() + "qorvi_downrtmp.exe").open(QIODevice::WriteOnly);

@@ -51,15 +51,7 @@ QString TargetName(int n) {
 class WalkKillTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString install = testing_support::SandboxHome() + "opt/qorvi/";
-    QDir().mkpath(install);
-    QFile deploy(install + "deploy.ini");
-    ASSERT_TRUE(deploy.open(QIODevice::WriteOnly));
-    deploy.write("[deploy]\nservice=" + service.Url("").toUtf8() + "\nsalt=" + service.salt() +
-                 "\n");
-    deploy.close();
-    auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
-    ASSERT_TRUE(key && key->WriteString("path", install));
+    service.InstallDeployment();
     QString answer = QStringLiteral("<R>续传专辑\n<T>2\n<F>{base}/album/321.htm\n");
     for (int n = 1; n <= kSegments; ++n) {
       service.WriteFile(MediaPath(n), SegmentBytes(n));
