@@ -296,7 +296,7 @@ int DownloadRun::DecideAfterRequest(const platform::HttpResult& answer, const QS
 
   if (failed) {
     if (aikechen && status != 200) return aikechenEnd();
-    FStatusCode = status;
+    if (status != 0) FStatusCode = status;
     recordUnlessStoppedOrPage();
     if (status == 416) return CompleteAsItStands(tempPath);
     CloseAttempt();  // what is still in the buffer is fetched again by a later attempt

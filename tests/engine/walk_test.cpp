@@ -330,8 +330,11 @@ TEST_F(WalkTest, AFileCompletesThroughTwentyDroppedConnections) {
   constexpr qint64 kLongestPiece = 2 * 1024 * 1024;  // twenty pieces stay short of the file
   const QByteArray media = FlvBytes(50 * 1024 * 1024);
   service.WriteFile("big/a.flv", media);
+  // Bytes still in the 100,000-byte write buffer when a connection drops are fetched again, so
+  // the first piece must reach the file for the second attempt to resume: every piece is longer.
+  constexpr qint64 kShortestPiece = 100001;
   auto dropSoon = [&] {
-    const qint64 after = 1 + QRandomGenerator::global()->bounded(kLongestPiece);
+    const qint64 after = kShortestPiece + QRandomGenerator::global()->bounded(kLongestPiece);
     service.SetRule("/big/a.flv", {{"drop_after", std::to_string(after)}});
   };
   int drops = 0;
