@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/task_commands.h"
 #include "app/timer_work.h"
+#include "platform/process_end.h"
 #include "tasks/status_texts.h"
 #include "tasks/task_list_model.h"
 
@@ -71,7 +72,8 @@ int RunHeadless(Session& session) {
   });
   watch.start(500);
   QCoreApplication::exec();
-  return status;
+  // Workers still winding down are not waited for, nor may they outlive the host they report to.
+  platform::EndProcessNow(status);
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "auxiliary/startup_window.h"
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
+#include "platform/process_end.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ int RunWindowed(app::Session& session) {
   if (outcome == app::StartupOutcome::Ended) return 0;
   window.ApplyState();
   window.show();
-  return QApplication::exec();
+  // Workers still winding down are not waited for: the list state and settings are saved, and
+  // no worker may outlive the objects it reports to.
+  platform::EndProcessNow(QApplication::exec());
 }
 
 }  // namespace
