@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/free_space.h"
 #include "platform/locale_codepage.h"
+#include "tasks/status_texts.h"
 
 namespace engine {
 namespace {
@@ -54,7 +55,7 @@ void DownloadRun::Execute() {
   Run();
   // Every run ends here. One that neither finished nor was paused must not leave the row
   // "下载中" with no worker behind it.
-  if (!succeeded_ && !Stopped()) task.Status.set(QStringLiteral("失败"));
+  if (!succeeded_ && !Stopped()) task.Status.set(tasks::status::kFailed);
   task.Stopping = tasks::kFlagClear;
   task.WorkerAttached = tasks::kFlagClear;
 }
@@ -152,7 +153,7 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
     }
     if (QFileInfo::exists(FTargetPath)) {
       QFile::remove(TempPathFor(FTargetPath));
-      task.Status.set(QStringLiteral("完成"));
+      task.Status.set(tasks::status::kCompleted);
       succeeded_ = true;
       return EntryOutcome::Succeeded;
     }

@@ -1,5 +1,6 @@
 // The calls a worker runs on the UI thread, waiting until each has run.
 #include "engine/download_run.h"
+#include "tasks/status_texts.h"
 
 namespace engine {
 
@@ -7,7 +8,7 @@ void DownloadRun::AppendLogLine(const QString& line, int level) {
   env.host.RunBlocking([&] {
     if (line.trimmed().isEmpty()) return;
     env.host.AddLogRow(level, line);
-    if (level == 1) task.Status.set(QStringLiteral("失败"));
+    if (level == 1) task.Status.set(tasks::status::kFailed);
   });
 }
 
@@ -31,7 +32,7 @@ void DownloadRun::MarkComplete() {
   const qint64 received = FReceived;
   env.host.RunBlocking([&] {
     if (total != received || total <= 0) return;
-    task.Status.set(QStringLiteral("完成"));
+    task.Status.set(tasks::status::kCompleted);
     if (env.controls.successSound) env.host.PlaySuccessSound();
   });
 }

@@ -10,6 +10,7 @@
 #include "platform/locale_codepage.h"
 #include "service/address_escaping.h"
 #include "service/request_profile.h"
+#include "tasks/status_texts.h"
 
 namespace engine {
 namespace {
@@ -52,7 +53,7 @@ std::optional<int> DownloadRun::PrepareTempFile(const QByteArray& address,
   const QString targetPath = tempPath.chopped(3);
   if (QFileInfo::exists(targetPath)) {
     QFile::remove(tempPath);
-    task.Status.set(QStringLiteral("完成"));
+    task.Status.set(tasks::status::kCompleted);
     return result::kComplete;
   }
   if (QFileInfo::exists(tempPath) && EffectiveNoResume() != "1") {

@@ -23,6 +23,17 @@ class WalkTest : public EngineTest {
     return messages;
   }
   int CountMessage(const char* text) const { return Messages().count(QString::fromUtf8(text)); }
+  // A YOUKU task of one address, off the service host by name and on it by address, renewed
+  // through the service path `renewal`.
+  tasks::Rmusic& YoukuTaskRenewedBy(const QString& renewal) {
+    tasks::Rmusic& task = NewTask();
+    task.SourceKey.set("YOUKU");
+    task.Addresses.set(
+        {QStringLiteral("http://localhost:%1/yk/old.flv").arg(service.port()).toLatin1()});
+    task.RenewBase.set(service.Url(renewal + "?keyUrl=old-clip").toLatin1());
+    return task;
+  }
+
   QList<integration::RecordedRequest> RequestsFor(const QByteArray& method,
                                                   const QByteArray& path) const {
     QList<integration::RecordedRequest> found;
@@ -191,12 +202,7 @@ TEST_F(WalkTest, AnExpiredAddressIsReplacedByTheSignedServiceRenewal) {
   const QByteArray media = FlvBytes(400000);
   service.WriteFile("yk/fresh.flv", media);
   service.SetRule("/renew", {{"redirect", service.Url("/yk/fresh.flv").toStdString()}});
-  tasks::Rmusic& task = NewTask();
-  task.SourceKey.set("YOUKU");
-  // Off the service host by name, on it by address.
-  task.Addresses.set(
-      {QStringLiteral("http://localhost:%1/yk/old.flv").arg(service.port()).toLatin1()});
-  task.RenewBase.set(service.Url("/renew?keyUrl=old-clip").toLatin1());
+  tasks::Rmusic& task = YoukuTaskRenewedBy("/renew");
 
   RunWorker(task);
 
@@ -305,11 +311,7 @@ TEST_F(WalkTest, AnAddressThatExpiresMidwayIsRenewedAndTheFileResumed) {
   // the address is gone.
   service.SetRule("/yk/old.flv", {{"drop_after", "1500000"}, {"expire_after_requests", "4"}});
   service.SetRule("/renew", {{"redirect", service.Url("/yk/fresh.flv").toStdString()}});
-  tasks::Rmusic& task = NewTask();
-  task.SourceKey.set("YOUKU");
-  task.Addresses.set(
-      {QStringLiteral("http://localhost:%1/yk/old.flv").arg(service.port()).toLatin1()});
-  task.RenewBase.set(service.Url("/renew?keyUrl=old-clip").toLatin1());
+  tasks::Rmusic& task = YoukuTaskRenewedBy("/renew");
 
   RunWorker(task);
   ASSERT_GT(QFileInfo(TargetPath(".flv.bc")).size(), 1000000);
