@@ -1,5 +1,6 @@
 // The calls a worker runs on the UI thread, waiting until each has run.
 #include "engine/download_run.h"
+
 #include "tasks/status_texts.h"
 
 namespace engine {
