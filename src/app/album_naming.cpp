@@ -3,6 +3,7 @@
 #include "app/version.h"
 #include "platform/base64_line.h"
 #include "platform/locale_codepage.h"
+#include "platform/name_fit.h"
 
 namespace app {
 
@@ -27,10 +28,11 @@ Titles TitlesFor(const QString& albumName, int localeId) {
 }
 
 QString AlbumFolderFor(const QString& downloadFolder, const QString& albumName, int localeId) {
-  if (localeId == platform::kLocaleSimplifiedChinese) return downloadFolder + albumName + "/";
+  if (localeId == platform::kLocaleSimplifiedChinese)
+    return downloadFolder + platform::FitName(albumName) + "/";
   QString encoded = QString::fromLatin1(platform::Base64OneLine(platform::ToAnsi(albumName)));
   encoded.replace('/', '_');
-  return downloadFolder + encoded + "/";
+  return downloadFolder + platform::FitName(encoded) + "/";
 }
 
 }  // namespace app

@@ -61,10 +61,7 @@ void ComposeFileBases(Session& session) {
   const QString& folder = session.album.albumFolder;
   const bool withId = !QFileInfo::exists(folder + tasks::kNoIdFlagFile);
   const bool withSource = !QFileInfo::exists(folder + tasks::kNoSourceFlagFile);
-  for (qint32 id = 0; id < session.table.Count(); ++id) {
-    tasks::Rmusic& task = session.table[id];
-    task.FileBase.set(tasks::ComposeFileBase(task, withId, withSource));
-  }
+  tasks::AssignFileBases(session.table, withId, withSource);
 }
 
 void AddWelcomeLines(Session& session) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "platform/clock.h"
 #include "platform/desktop_shortcut.h"
@@ -10,6 +11,7 @@
 #include "platform/locale_codepage.h"
 #include "service/address_escaping.h"
 #include "tasks/build_task_list.h"
+#include "tasks/file_base.h"
 #include "tasks/list_files.h"
 #include "tasks/status_texts.h"
 
@@ -53,7 +55,7 @@ QString TaskCommands::ProgramCopyPath() const {
 
 QString TaskCommands::TaskFile(int row, bool temporary) {
   const tasks::Rmusic& task = TaskOf(row);
-  return session_.album.albumFolder + platform::Form936(task.FileBase.get()) +
+  return session_.album.albumFolder + tasks::BaseNameOf(task.FileBase.get()) +
          QString::fromLatin1(task.Ext.get()) + (temporary ? ".bc" : "");
 }
 
@@ -215,7 +217,7 @@ void TaskCommands::Play(const QList<int>& selected) {
   if (selected.isEmpty()) return;
   const int row = selected.first();
   if (session_.list.Row(row).cells[TaskRow::Percent] != "100%" || !effects_.open) return;
-  const QString base = session_.album.albumFolder + platform::Form936(TaskOf(row).FileBase.get());
+  const QString base = session_.album.albumFolder + tasks::BaseNameOf(TaskOf(row).FileBase.get());
   for (const char* ext : {".mp4", ".flv"})
     if (QFileInfo::exists(base + ext)) effects_.open(base + ext, {});
 }
@@ -224,7 +226,10 @@ void TaskCommands::Preview(const QList<int>& selected) {
   if (selected.isEmpty() || !effects_.open) return;
   const QString page = TaskOf(selected.first()).PageUrl.get();
   const qsizetype cut = page.indexOf("&format=");
-  effects_.open(cut < 0 ? page : page.left(cut), {});
+  const QString address = cut < 0 ? page : page.left(cut);
+  // The page address comes from the service: only a web page is handed to the desktop.
+  const QString scheme = QUrl(address.trimmed()).scheme().toLower();
+  if (scheme == "http" || scheme == "https") effects_.open(address, {});
 }
 
 void TaskCommands::Search(const QList<int>& selected, SearchEngine engine) {

@@ -10,12 +10,19 @@ constexpr std::array<const char*, 14> kMp4Brands = {
     "ftypisom", "ftypmp42",      "ftyp3gp4", "ftypMSNV", "ftyp3gp6", "ftyp3gr6", "ftyp3gs6",
     "ftyp3gp5", kQuickTimeBrand, "ftypM4A",  "ftypM4V",  "ftypmmp4", "ftypavc1", "ftypmp4"};
 
-// `length` bytes from `offset`, read as text up to the first zero byte, trimmed.
+bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7f'; }
+
+// `length` bytes from `offset`, read as text up to the first zero byte, trimmed of spaces and
+// control characters (a QuickTime brand is followed by "  " and a minor version such as 20 05 03).
 QByteArray TextAt(const QByteArray& head, int offset, int length) {
   QByteArray text = head.mid(offset, length);
   const qsizetype zero = text.indexOf('\0');
   if (zero >= 0) text.truncate(zero);
-  return text.trimmed();
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && IsSpaceOrControl(text[begin])) ++begin;
+  while (end > begin && IsSpaceOrControl(text[end - 1])) --end;
+  return text.mid(begin, end - begin);
 }
 
 bool IsFlv(const QByteArray& head) { return TextAt(head, 0, 3) == "FLV"; }

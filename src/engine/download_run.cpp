@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/free_space.h"
 #include "platform/locale_codepage.h"
+#include "tasks/file_base.h"
 #include "tasks/status_texts.h"
 
 namespace engine {
@@ -46,7 +47,7 @@ DownloadRun::DownloadRun(tasks::Rmusic& task, const QByteArray& noResume, const 
       FNoResume(noResume),
       FReferer(referer),
       FUserAgent(platform::ToAnsi(task.UserAgent.get())),
-      FBaseName(BaseNameFor(fileBase)),
+      FBaseName(tasks::BaseNameOf(fileBase)),
       FSegmentNo(task.SegmentNo) {}
 
 bool DownloadRun::Stopped() const { return task.PauseRequest != tasks::kFlagClear || FStop; }

@@ -116,6 +116,7 @@ class DownloadRun {
   bool HandleFailedAttempt(int outcome);
   WalkStep LeaveEntry(qsizetype index, qsizetype count);
   void GuardDiskSpace();
+  bool AcceptsFinishedFile();
 
   // Transfer pieces.
   QByteArray EffectiveNoResume() const;

@@ -7,13 +7,6 @@
 
 namespace engine {
 
-QString BaseNameFor(const QString& fileBase) {
-  // Names come from the service: a "/" must not lead out of the album folder.
-  QString name = platform::Form936(fileBase);
-  name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  return name;
-}
-
 QString TargetPathFor(const QString& albumFolder, const QString& baseName, const QByteArray& ext) {
   return albumFolder + baseName + QString::fromLatin1(ext);
 }

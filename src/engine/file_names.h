@@ -5,8 +5,6 @@
 
 namespace engine {
 
-// The 936 form of a task's file base, kept inside the album folder.
-QString BaseNameFor(const QString& fileBase);
 QString TargetPathFor(const QString& albumFolder, const QString& baseName, const QByteArray& ext);
 QString TempPathFor(const QString& targetPath);
 // The path with its extension (from the last "." of the file name) replaced by `ext`.

@@ -18,7 +18,7 @@ struct ProbeAnswer {
   QByteArray finalUrl;  // the address that gave the answer
 };
 
-inline constexpr int kResumeProbeTicks = 11;
+inline constexpr int kResumeProbeTicks = 10;
 inline constexpr int kShortProbeTicks = 6;
 // The address probe has no limit of its own; this one only keeps a silent server from holding the
 // worker for ever (the stall watchdog's minute).

@@ -47,14 +47,16 @@ void RenewQqKey(DownloadRun& run) {
   if (run.FRenewUrl.trimmed().isEmpty()) return;
   QByteArray key = FetchKey(run.FRenewUrl, run.FUserAgent);
   if (key.isEmpty()) key = FetchKey(ServiceRenewal(run), run.FUserAgent);
-  const qsizetype at = run.FAddress.indexOf("&vkey=");
-  // Without a fresh key or an old one to replace, the address stays as it is.
-  if (key.isEmpty() || at < 0) return;
-  const qsizetype from = at + 6;
-  const qsizetype end = run.FAddress.indexOf('&', from);
-  const QByteArray oldKey = run.FAddress.mid(from, end < 0 ? -1 : end - from);
-  if (oldKey.isEmpty()) return;
-  UseOnly(run, QByteArray(run.FAddress).replace(oldKey, key));
+  if (key.isEmpty()) return;  // without a fresh key the address list stays as it is
+  QByteArray renewed = run.FAddress;
+  const qsizetype at = renewed.indexOf("&vkey=");
+  if (at >= 0) {
+    const qsizetype from = at + 6;
+    const qsizetype end = renewed.indexOf('&', from);
+    const QByteArray oldKey = renewed.mid(from, end < 0 ? -1 : end - from);
+    if (!oldKey.isEmpty()) renewed.replace(oldKey, key);
+  }
+  UseOnly(run, renewed);
 }
 
 std::optional<ProbeAnswer> HeadProbe(DownloadRun& run) {

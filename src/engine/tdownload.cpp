@@ -13,11 +13,8 @@ TDownload::TDownload(tasks::Rmusic& task, const QByteArray& noResume, const QByt
   connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
-TDownload::~TDownload() {
-  std::lock_guard ended(runEnded_);
-  run_.task.Stopping = tasks::kFlagClear;
-  run_.task.WorkerAttached = tasks::kFlagClear;
-}
+// The run's end has cleared the task's flags; by now a later worker may own them again.
+TDownload::~TDownload() { std::lock_guard ended(runEnded_); }
 
 void TDownload::run() {
   std::lock_guard ended(runEnded_);

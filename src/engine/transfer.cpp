@@ -63,6 +63,8 @@ qint64 DownloadRun::FamilyTotal() const {
 
 bool DownloadRun::FamilyRangesOn() const {
   if (FamilyTotal() <= 0) return false;  // unknown: an ordinary resume
+  // Ranges of a file that every attempt empties would never reach its end.
+  if (EffectiveNoResume() == "1") return false;
   return family != SourceFamily::Bilibili || task.ChunkSize > kRangedChunkFloor;
 }
 

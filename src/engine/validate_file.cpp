@@ -12,42 +12,47 @@
 namespace engine {
 
 int DownloadRun::ValidateFile(int outcome) {
+  if (!AcceptsFinishedFile()) return result::kEndedShort;
+  MarkComplete();
+  env.branches->FetchSubtitle(*this);
+  succeeded_ = true;
+  return outcome;
+}
+
+// False when the file is rejected and deleted. A file that cannot be checked (unreadable, or the
+// rename to its container's extension fails) is accepted under the name it has.
+bool DownloadRun::AcceptsFinishedFile() {
   if (family == SourceFamily::Qiyi && env.settings.localeId == platform::kLocaleSimplifiedChinese)
     env.branches->RebaseFlvTimestamps(*this, FTargetPath);
   QFile file(FTargetPath);
-  if (!file.open(QIODevice::ReadOnly)) return outcome;  // cannot check: counts as complete
+  if (!file.open(QIODevice::ReadOnly)) return true;
   const QByteArray kind = ContainerOfHead(file.read(kHeadLength));
   file.close();
   if (kind.isEmpty()) {
     QFile::remove(FTargetPath);
-    return result::kEndedShort;
+    return false;
   }
   const QString kindPath = WithExtension(FTargetPath, kind);
-  if (kindPath != FTargetPath && !QFile::rename(FTargetPath, kindPath)) return outcome;
+  if (kindPath != FTargetPath && !QFile::rename(FTargetPath, kindPath)) return true;
   FTargetPath = kindPath;
   FExt = kind;
   task.Ext.set(kind);
 
-  if (!FRtmpDownload && !env.controls.closeFileCheck) {
-    Log(QStringLiteral("正在校验已下载的文件......"), 3);
-    if (FExpectedSize > 0) {
-      const qint64 size = QFileInfo(FTargetPath).size();
-      if (size == FExpectedSize) {
-        Log(QStringLiteral("校验成功,下载完毕"), 3);
-      } else {
-        FExpectedSize = SizeProbe(*this, platform::ToAnsi(task.LastUrl.get()));
-        if (size != FExpectedSize) {
-          QFile::remove(FTargetPath);
-          return result::kEndedShort;
-        }
-        Log(QStringLiteral("二次校验成功,下载完毕"), 3);
-      }
-    }
+  if (FRtmpDownload || env.controls.closeFileCheck) return true;
+  Log(QStringLiteral("正在校验已下载的文件......"), 3);
+  if (FExpectedSize <= 0) return true;
+  const qint64 size = QFileInfo(FTargetPath).size();
+  if (size == FExpectedSize) {
+    Log(QStringLiteral("校验成功,下载完毕"), 3);
+    return true;
   }
-  MarkComplete();
-  env.branches->FetchSubtitle(*this);
-  succeeded_ = true;
-  return result::kComplete;
+  FExpectedSize = SizeProbe(*this, platform::ToAnsi(task.LastUrl.get()));
+  if (size != FExpectedSize) {
+    QFile::remove(FTargetPath);
+    return false;
+  }
+  Log(QStringLiteral("二次校验成功,下载完毕"), 3);
+  return true;
 }
 
 }  // namespace engine

@@ -4,25 +4,32 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "platform/name_fit.h"
 #include "platform/paths.h"
 
 namespace platform {
 namespace {
 
-// Desktop entry values escape backslashes and line breaks; Exec quotes its argument.
+// Desktop entry values escape backslashes and line breaks.
 QString EntryValue(QString text) {
   text.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r");
   return text;
 }
 
+// Exec quotes its argument, escapes what a quoted argument must escape, and doubles "%" (a field
+// code otherwise).
 QString ExecArgument(QString path) {
   for (const char* special : {"\\", "\"", "`", "$"}) path.replace(special, QString("\\") + special);
+  path.replace('%', "%%");
   return '"' + path + '"';
 }
 
 }  // namespace
 
-QString DesktopShortcutPath(const QString& name) { return DesktopFolder() + name + ".desktop"; }
+QString DesktopShortcutPath(const QString& name) {
+  const QString file = FitName(name + ".desktop", kMaxNameBytes, 8);
+  return DesktopFolder() + file;
+}
 
 bool CreateDesktopShortcut(const QString& name, const QString& target,
                            const QString& workingFolder, const QString& description) {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "platform/locale_codepage.h"
+#include "tasks/file_base.h"
 #include "tasks/format.h"
 
 namespace service {
@@ -192,8 +193,8 @@ class Parser {
     const QString lastUrl = first.trimmed().isEmpty() ? QString("http://") : FromAnsi(first);
     task->LastUrl.set(lastUrl);
     task->CurrentUrl.set(lastUrl);
-    task->FileBase.set(fileBase.isEmpty() ? r.clipId + "." + r.sourceName + "-" + r.title
-                                          : fileBase);
+    task->FileBase.set(tasks::SafeFileBase(
+        fileBase.isEmpty() ? r.clipId + "." + r.sourceName + "-" + r.title : fileBase));
     table_.Append(std::move(task));
   }
 

@@ -60,7 +60,7 @@ TaskRow MakeRow(Rmusic& task, const QString& albumFolder, bool grouping,
   r.cells[TaskRow::Source] = Form936(task.SourceName.get());
   r.cells[TaskRow::Speed] = "0.00K/s";
 
-  const FoundFile found = FindTaskFile(albumFolder, Form936(task.FileBase.get()));
+  const FoundFile found = FindTaskFile(albumFolder, BaseNameOf(task.FileBase.get()));
   if (!found.ext.isEmpty()) task.Ext.set(found.ext);
   if (found.finished) {
     r.cells[TaskRow::Size] = r.cells[TaskRow::DoneCell] = FormatSize(found.size);
@@ -137,7 +137,7 @@ void SetCheckMarks(TaskTable& table, TaskListModel& list, const std::optional<QS
   }
   const QString merged = MergeFolder(albumFolder, localeId);
   for (int row = 0; row < list.RowCount(); ++row) {
-    const QString stripped = merged + Form936(StrippedBase(table[list.TaskIdOfRow(row)].FileBase.get()));
+    const QString stripped = merged + BaseNameOf(StrippedBase(table[list.TaskIdOfRow(row)].FileBase.get()));
     list.SetChecked(row, !QFileInfo::exists(stripped + ".flv") && !QFileInfo::exists(stripped + ".mp4"));
   }
 }

@@ -94,12 +94,17 @@ std::unique_ptr<engine::DownloadRun> EngineTest::NewRun(tasks::Rmusic& task) {
   return run;
 }
 
-void EngineTest::RunWorker(tasks::Rmusic& task) {
+engine::TDownload* EngineTest::NewWorker(tasks::Rmusic& task) {
   auto* worker =
       new engine::TDownload(task, QByteArray(), platform::ToAnsi(task.Referer.get()),
                             task.WorkerParam, platform::ToAnsi(task.CurrentUrl.get()),
                             task.FileBase.get(), task.AltAddresses, task.Addresses, Environment());
   worker->SetLabel(QString::fromUtf8(kLabel));
+  return worker;
+}
+
+void EngineTest::RunWorker(tasks::Rmusic& task) {
+  engine::TDownload* worker = NewWorker(task);
   bool gone = false;
   QObject::connect(worker, &QObject::destroyed, [&gone] { gone = true; });
   worker->start();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/download_run.h"
+#include "engine/tdownload.h"
 #include "engine/worker_host.h"
 #include "maker_service_fixture.h"
 #include "platform/clock.h"
@@ -53,6 +54,8 @@ class EngineTest : public ::testing::Test {
   QString TargetPath(const char* ext) const;
   engine::WorkerEnvironment Environment();
   std::unique_ptr<engine::DownloadRun> NewRun(tasks::Rmusic& task);
+  // A worker thread for the task, as the start tick makes it: labelled, not started.
+  engine::TDownload* NewWorker(tasks::Rmusic& task);
   // Runs a worker thread for the task to its end, letting the host's calls run meanwhile.
   void RunWorker(tasks::Rmusic& task);
   // Runs `work` on a thread of its own while this thread serves the host's calls; `meanwhile`

@@ -78,6 +78,24 @@ TEST_F(TransferTest, StartsAgainFromEmptyWhenTheFileMayNotBeResumed) {
   }
 }
 
+// A source that fetches range by range would ask for a range of an emptied file on every attempt.
+TEST_F(TransferTest, WithNoResumeARangedSourceFetchesTheWholeFileInOnePlainGet) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  WriteAll(TargetPath(".flv.bc"), media.left(kPartSize));
+  tasks::Rmusic& task = NewTask();
+  task.SourceKey.set("BILIBILI");
+  task.ChunkSize = 100000;
+  task.NoResume.set(QStringLiteral("1"));
+  run = NewRun(task);
+  run->FExpectedSize = kMediaSize;
+
+  EXPECT_EQ(run->Transfer(service.Url("/a.flv").toLatin1(), TargetPath(".flv")), kComplete);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_EQ(GetRanges(), (QList<QByteArray>{QByteArray()}));
+}
+
 TEST_F(TransferTest, ARangeNotSatisfiableCompletesTheFileAsItStands) {
   const QByteArray media = FlvBytes(kMediaSize);
   service.WriteFile("a.flv", media);

@@ -1,4 +1,5 @@
 // The check of a complete file: its head decides the container, its size must match the server's.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,6 +24,9 @@ TEST(ContainerOfHeadTest, TellsTheContainerAndWhetherAFileMayBeResumed) {
       {FlvBytes(40), ".flv", true},
       {Mp4Bytes(40, "ftypisom"), ".mp4", true},
       {Mp4Bytes(40, "ftypqt  "), ".mp4", false},
+      // QuickTime as cameras write it: "qt  " then the minor version 20 05 03 00.
+      {Mp4Bytes(40, QByteArray("ftypqt  \x20\x05\x03\x00", 12)), ".mp4", false},
+      {Mp4Bytes(40, QByteArray("\x01" "ftypisom\x02", 10)), ".mp4", true},
       {QByteArray("FLV\x01"
                   "ftypmp42\0\0\0\0\0\0\0\0",
                   20),
@@ -75,6 +79,37 @@ TEST_F(ValidateFileTest, GivesTheFileTheExtensionOfItsHeadOrDeletesIt) {
     } else {
       EXPECT_NE(task.Status.get(), QStringLiteral("完成"));
     }
+  }
+}
+
+// A file that cannot be checked counts as complete under the name it has.
+TEST_F(ValidateFileTest, AnErrorWhileCheckingLeavesTheSegmentComplete) {
+  struct Case {
+    const char* name;
+    const char* blockedPath;  // made a folder holding a file, so nothing can be read or put there
+    const char* savedExt;
+  };
+  const Case cases[] = {
+      {"target cannot be read", ".flv", ".flv"},
+      {"rename to the head's extension fails", ".mp4", ".flv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tasks::Rmusic& task = NewTask();
+    task.Ext.set(c.savedExt);
+    auto run = NewRun(task);
+    run->FTotal = run->FReceived = kSize + 1;
+    ASSERT_TRUE(QDir().mkpath(TargetPath(c.blockedPath)));
+    WriteAll(TargetPath(c.blockedPath) + "/inside", "x");
+    if (QByteArray(c.blockedPath) != c.savedExt) WriteAll(run->FTargetPath, Mp4Bytes(kSize, "ftypisom"));
+
+    EXPECT_EQ(run->ValidateFile(kComplete), kComplete);
+
+    EXPECT_EQ(task.Status.get(), QStringLiteral("完成"));
+    EXPECT_EQ(task.Ext.get(), QByteArray(c.savedExt));
+    EXPECT_TRUE(QFileInfo::exists(TargetPath(c.savedExt)));
+    QDir(TargetPath(c.blockedPath)).removeRecursively();
+    QFile::remove(TargetPath(c.savedExt));
   }
 }
 

@@ -218,17 +218,31 @@ TEST_F(WalkTest, AnExpiredAddressIsReplacedByTheSignedServiceRenewal) {
 TEST_F(WalkTest, AQqAddressGetsTheFreshKey) {
   const QByteArray media = FlvBytes(200000);
   service.WriteFile("qq/v.flv", media);
-  service.SetRule("/qq/key", {{"body", "<root><key> NEWKEY </key></root>"}});
-  tasks::Rmusic& task = NewTask(service.Url("/qq/v.flv?a=1&vkey=OLDKEY&b=2"));
-  task.SourceKey.set("QQ");
-  task.RenewUrl.set(service.Url("/qq/key").toLatin1().toBase64());
+  struct Case {
+    const char* address;
+    const char* requested;
+  };
+  const Case cases[] = {
+      {"/qq/v.flv?a=1&vkey=OLDKEY&b=2", "/qq/v.flv?a=1&vkey=NEWKEY&b=2"},
+      {"/qq/v.flv?a=2", "/qq/v.flv?a=2"},  // nothing to replace: the address list is renewed all the same
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    service.Reset();
+    service.SetRule("/qq/key", {{"body", "<root><key> NEWKEY </key></root>"}});
+    QFile::remove(TargetPath(".flv"));
+    tasks::Rmusic& task = NewTask(service.Url(c.address));
+    task.SourceKey.set("QQ");
+    task.RenewUrl.set(service.Url("/qq/key").toLatin1().toBase64());
 
-  RunWorker(task);
+    RunWorker(task);
 
-  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
-  const QList<integration::RecordedRequest> gets = RequestsFor("GET", "/qq/v.flv");
-  ASSERT_EQ(gets.size(), 1);
-  EXPECT_EQ(gets.first().target, "/qq/v.flv?a=1&vkey=NEWKEY&b=2");
+    EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+    const QList<integration::RecordedRequest> gets = RequestsFor("GET", "/qq/v.flv");
+    ASSERT_EQ(gets.size(), 1);
+    EXPECT_EQ(gets.first().target, c.requested);
+    EXPECT_EQ(task.Addresses.get(), tasks::AddressLines(11, service.Url(c.requested).toLatin1()));
+  }
 }
 
 TEST_F(WalkTest, AFailedPptvAttemptRepairsTheKeyOfEveryAddress) {

@@ -1,4 +1,5 @@
 // One worker thread over one task, from its addresses to the end of its run.
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -46,6 +47,33 @@ TEST_F(WorkerRunTest, APausedTaskEndsAtOnceWithoutFailing) {
   EXPECT_EQ(task.Status.get(), QStringLiteral("暂停"));
   EXPECT_EQ(task.WorkerAttached.load(), tasks::kFlagClear);
   EXPECT_EQ(task.Stopping.load(), tasks::kFlagClear);
+}
+
+// The start tick may give a task its next worker before the last one's deferred delete has run;
+// that delete must leave the new worker's flags alone, or a later tick adds a second worker.
+TEST_F(WorkerRunTest, ALateDeleteOfTheLastWorkerLeavesTheNextOnesFlags) {
+  tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
+  task.PauseRequest = tasks::kFlagSet;  // the first run ends at once
+  engine::TDownload* first = NewWorker(task);
+  bool firstGone = false;
+  QObject::connect(first, &QObject::destroyed, [&firstGone] { firstGone = true; });
+  first->start();
+  ASSERT_TRUE(first->wait(60000));
+  ASSERT_FALSE(firstGone);
+  EXPECT_EQ(task.WorkerAttached.load(), tasks::kFlagClear);
+
+  task.PauseRequest = tasks::kFlagClear;
+  engine::TDownload* second = NewWorker(task);
+  task.Stopping = tasks::kFlagSet;
+  for (int i = 0; i < 1000 && !firstGone; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_TRUE(firstGone);
+
+  EXPECT_EQ(task.WorkerAttached.load(), tasks::kFlagSet);
+  EXPECT_EQ(task.Stopping.load(), tasks::kFlagSet);
+  delete second;
 }
 
 TEST_F(WorkerRunTest, AnExistingTargetIsCompleteWithoutARequest) {

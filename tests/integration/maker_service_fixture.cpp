@@ -136,6 +136,12 @@ void MakerService::SetRule(const std::string& path,
     Fail("the service refused a rule for " + QString::fromStdString(path));
 }
 
+void MakerService::Reset() const {
+  httplib::Client client("127.0.0.1", port_);
+  const httplib::Result result = client.Post("/_maker/reset");
+  if (!result || result->status != 200) Fail("the service did not reset");
+}
+
 RawAnswer MakerService::Get(const std::string& target) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_decompress(false);

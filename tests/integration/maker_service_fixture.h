@@ -67,6 +67,8 @@ class MakerService {
 
   // Gives `path` a behaviour; keys and values as the service's README lists them.
   void SetRule(const std::string& path, const std::map<std::string, std::string>& behaviour) const;
+  // Removes every rule and empties the request log.
+  void Reset() const;
   // GETs `target` exactly as given, with no normalisation, and keeps the body as sent.
   RawAnswer Get(const std::string& target) const;
   // Every request the service received, oldest first (control requests left out).

@@ -213,6 +213,16 @@ TEST_F(CommandsTest, RowCommandsOpenCopyAndSearch) {
             "https://v.baidu.com/v?word=a%20b-c.d_e%2Ff");
 }
 
+// A page address from the service is opened only when it is a web page.
+TEST_F(CommandsTest, PreviewOpensOnlyWebAddresses) {
+  for (const char* page : {"file:///etc/passwd", "/home/user/x.desktop", "javascript:alert(1)",
+                           "HTTPS://example.invalid/p.htm"}) {
+    session.table[0].PageUrl.set(QString::fromLatin1(page));
+    Commands().Preview({0});
+  }
+  EXPECT_EQ(opened, QStringList{"HTTPS://example.invalid/p.htm"});
+}
+
 TEST_F(CommandsTest, DoubleClickFollowsTheRowStatus) {
   SetRows({"下载中", "失败", "下载完毕", "等待"});
   Commands().DoubleClick({0});
