@@ -41,6 +41,7 @@ Progress CheckedRowsProgress(const tasks::TaskListModel& list) {
 }  // namespace
 
 int RunHeadless(Session& session) {
+  session.headless = true;
   // Every log pane line also goes to standard output.
   QObject::connect(&session.log, &QAbstractItemModel::rowsInserted, &session.log,
                    [&session](const QModelIndex&, int first, int last) {

@@ -82,6 +82,7 @@ struct Session {
 
   bool DownloadsStarted = false;
   bool proxySetupMode = false;
+  bool headless = false;  // run without a window (--headless): nobody answers or cleans up
   bool trayHintPending = true;
   bool allDone = true;        // cleared at close when an unfinished row is found
   bool mergeRunning = false;  // the merge thread runs

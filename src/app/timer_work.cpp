@@ -23,6 +23,7 @@ void StartTaskWorker(Session& session, engine::WorkerHost& host, tasks::Rmusic& 
   settings.serviceBase = session.deploy.service;
   settings.salt = platform::ToAnsi(session.deploy.salt);
   settings.probeReferer = platform::ToAnsi(session.deploy.probeReferer);
+  settings.parkOnFullDisk = !session.headless;
   static const auto branches = std::make_shared<engine::LaterBranches>();
   auto* worker = new engine::TDownload(
       task, platform::ToAnsi(session.site.L), platform::ToAnsi(task.Referer.get()),

@@ -1,7 +1,9 @@
 #include "dispatch/dispatcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "dispatch/format_duration.h"
 #include "platform/locale_codepage.h"
@@ -17,6 +19,19 @@ using tasks::TaskRow;
 using namespace tasks::status;
 
 constexpr int kMostWorkers = 5;
+
+// Sizes come from servers and files: their totals stop at the largest value instead of wrapping.
+qint64 SaturatingAdd(qint64 a, qint64 b) {
+  qint64 sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+// Whole seconds of `bytes` at `speed`, held within what a duration text can show.
+qint32 SecondsAt(double bytes, double speed) {
+  const double seconds = std::round(bytes / speed);
+  return static_cast<qint32>(std::clamp(seconds, 0.0, double{std::numeric_limits<qint32>::max()}));
+}
 
 bool ValidId(const tasks::TaskListModel& list, const tasks::TaskTable& table, int row) {
   bool ok = false;
@@ -92,8 +107,8 @@ void Dispatcher::RefreshRow(int row, Totals& totals) {
   if (status == kDownloading) {
     const qint64 total = task.TotalSize;
     const qint64 done = task.Done;
-    totals.sizes += total;
-    totals.done += done;
+    totals.sizes = SaturatingAdd(totals.sizes, total);
+    totals.done = SaturatingAdd(totals.done, done);
     ++totals.downloading;
     list_.SetCell(row, TaskRow::Size, FormatSize(total));
     if (done > 0) list_.SetCell(row, TaskRow::DoneCell, FormatSize(done));
@@ -102,15 +117,15 @@ void Dispatcher::RefreshRow(int row, Totals& totals) {
       if (percent != 0) list_.SetCell(row, TaskRow::Percent, QString::number(percent) + "%");
     }
     const qint64 speed = SampleSpeed(task);
-    totals.speed += speed;
+    totals.speed = SaturatingAdd(totals.speed, speed);
     if (speed <= 0) {
       list_.SetCell(row, TaskRow::Speed, "0.00K/s");
     } else {
       list_.SetCell(row, TaskRow::Speed, FormatSize(speed) + "/s");
       if (etaTick_ > 6)
         list_.SetCell(row, TaskRow::Remaining,
-                      FormatDuration(static_cast<qint32>(std::lround(
-                          static_cast<double>(total - done) / static_cast<double>(speed)))));
+                      FormatDuration(SecondsAt(static_cast<double>(total) - static_cast<double>(done),
+                                               static_cast<double>(speed))));
     }
     list_.SetIconIndex(row, 3);
   }
@@ -166,11 +181,12 @@ void Dispatcher::ShowTotals(const Totals& totals, const RefreshContext& context,
   if (etaTick_ < 7) {
     ++etaTick_;
   } else {
-    const qint64 average =
-        std::llround(static_cast<double>(totals.sizes) / std::max(1, totals.downloading));
-    const qint64 remaining = average * totals.waiting + totals.sizes - totals.done;
-    const QString duration = FormatDuration(static_cast<qint32>(
-        std::llround(static_cast<double>(remaining) / static_cast<double>(totals.speed))));
+    const double average =
+        std::round(static_cast<double>(totals.sizes) / std::max(1, totals.downloading));
+    const double remaining = average * totals.waiting + static_cast<double>(totals.sizes) -
+                             static_cast<double>(totals.done);
+    const QString duration =
+        FormatDuration(SecondsAt(remaining, static_cast<double>(totals.speed)));
     status.panel0 = "预计总剩余时间:  " + duration;
     status.trayTip = english ? "Speed: " + speed + "\rTotal Time Remaining:  " + duration
                              : "瞬间速度: " + speed + "\r预计总剩余时间:  " + duration;

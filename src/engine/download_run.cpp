@@ -25,6 +25,8 @@ constexpr qint64 kStaleTempLimit = 1000000;
 constexpr qint64 kDiskSpaceFloor = 1000000;
 constexpr qint64 kDiskBalloonPauseMs = 7000;
 constexpr qint64 kRetryWaitMs = 5000;
+constexpr int kQuickFileRetries = 3;
+constexpr int kWaitedFileRetries = 3;
 
 bool IsTargetExtension(const QByteArray& ext) {
   return ext == ".flv" || ext == ".mp4" || ext == ".f4v";
@@ -158,11 +160,12 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
       succeeded_ = true;
       return EntryOutcome::Succeeded;
     }
-    GuardDiskSpace();
-    int outcome = Attempt();
+    if (!GuardDiskSpace()) return EntryOutcome::EndRun;
+    qint64 outcome = Attempt();
     if (outcome == result::kComplete) outcome = ValidateFile(outcome);
     if (outcome == result::kComplete) return EntryOutcome::Succeeded;
-    const bool retry = HandleFailedAttempt(outcome);
+    const AfterFailure next = HandleFailedAttempt(outcome);
+    if (next == AfterFailure::EndRun) return EntryOutcome::EndRun;
     if (family == SourceFamily::Pptv && !RepairPptvKey(*this)) {
       Log(QStringLiteral("修复地址key出现错误"), 3);
       return EntryOutcome::Left;
@@ -171,23 +174,24 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
       env.branches->SaveLiveRecording(*this);
       return EntryOutcome::EndRun;
     }
-    if (!retry) return EntryOutcome::Left;
+    if (next == AfterFailure::LeaveEntry) return EntryOutcome::Left;
   }
 }
 
-bool DownloadRun::HandleFailedAttempt(int outcome) {
+DownloadRun::AfterFailure DownloadRun::HandleFailedAttempt(qint64 outcome) {
   const QString code = QString::number(FStatusCode);
+  if (outcome != result::kCannotCreate && outcome != result::kCannotWrite) fileFailures_ = 0;
   switch (outcome) {
     case result::kResolveAgain:
       env.branches->ResolveAddress(*this);
-      return true;
+      return AfterFailure::Retry;
     case result::kCannotCreate:
-      Log(QStringLiteral("无法创建文件") + code, 3);
-      return true;
+    case result::kCannotWrite:
+      return HandleFileFailure(outcome);
     case result::kEndedShort:
       if (attemptCounter_ > 2) {
         Log(QStringLiteral("无法与目标建立连接,正在重新建立连接...") + code, 3);
-        return false;
+        return AfterFailure::LeaveEntry;
       }
       ++attemptCounter_;
       if (std::llabs(FTotal - FReceived) < 10000) {
@@ -196,7 +200,7 @@ bool DownloadRun::HandleFailedAttempt(int outcome) {
         Log(QStringLiteral("下载过程中出现错误，等待5秒后重试...") + code, 3);
         platform::AppClock().SleepMs(kRetryWaitMs);
       }
-      return true;
+      return AfterFailure::Retry;
     default:
       break;
   }
@@ -209,10 +213,26 @@ bool DownloadRun::HandleFailedAttempt(int outcome) {
   } else {
     Log(QStringLiteral("无法与目标建立连接,正在自动切换下一个地址") + code, 3);
   }
-  return false;
+  return AfterFailure::LeaveEntry;
 }
 
-int DownloadRun::Attempt() {
+DownloadRun::AfterFailure DownloadRun::HandleFileFailure(qint64 outcome) {
+  // Another address cannot help: the fault is on this side. A passing one (a file held a moment,
+  // a disk being cleaned) gets its chances; one that stays ends the task with its reason.
+  if (Stopped()) return AfterFailure::Retry;  // the caller ends the run
+  ++fileFailures_;
+  const bool creating = outcome == result::kCannotCreate;
+  const QString what = creating ? QStringLiteral("无法创建文件") : QStringLiteral("无法写入文件");
+  if (fileFailures_ > kQuickFileRetries + kWaitedFileRetries) {
+    Log(QStringLiteral("%1,任务失败: %2 (%3)").arg(what, env.settings.albumFolder, fileError_), 1);
+    return AfterFailure::EndRun;
+  }
+  Log(what + QString::number(FStatusCode) + QStringLiteral(": ") + fileError_, 3);
+  if (fileFailures_ > kQuickFileRetries) platform::AppClock().SleepMs(kRetryWaitMs);
+  return AfterFailure::Retry;
+}
+
+qint64 DownloadRun::Attempt() {
   try {
     if (FAddress.size() < 21) return result::kNoRequest;
     FRtmpDownload = FAddress.startsWith("rtmp");
@@ -247,10 +267,16 @@ DownloadRun::WalkStep DownloadRun::LeaveEntry(qsizetype index, qsizetype count) 
   return FAddresses.get().isEmpty() ? WalkStep::NextEntry : WalkStep::RestartAtSecond;
 }
 
-void DownloadRun::GuardDiskSpace() {
+bool DownloadRun::GuardDiskSpace() {
   const qint64 free = std::max<qint64>(0, platform::FreeSpace(FTargetPath));
-  if (free >= kDiskSpaceFloor) return;
-  Log(QStringLiteral("磁盘剩余容量不足10M,Vemlor将暂停下载,清理磁盘后重试"), 3);
+  if (free >= kDiskSpaceFloor) return true;
+  const QString message = QStringLiteral("磁盘剩余容量不足10M,Vemlor将暂停下载,清理磁盘后重试");
+  // Without a window nobody cleans the disk: the task fails rather than wait for ever.
+  if (!env.settings.parkOnFullDisk) {
+    Log(message, 1);
+    return false;
+  }
+  Log(message, 3);
   for (;;) {  // parked for good: the task stays attached until the program ends
     DiskFullBalloon();
     platform::AppClock().SleepMs(kDiskBalloonPauseMs);

@@ -24,14 +24,16 @@ struct WorkerEnvironment {
   std::shared_ptr<LaterBranches> branches;
 };
 
-// Result codes of one attempt.
+// Result codes of one attempt; any other value is the count of bytes in the temporary file after
+// a failed attempt (64 bits: files pass 2 GiB).
 namespace result {
-inline constexpr int kComplete = -100;
-inline constexpr int kPausedBeforeRequest = -101;
-inline constexpr int kEndedShort = -99;
-inline constexpr int kResolveAgain = -999;
-inline constexpr int kCannotCreate = -911;
-inline constexpr int kNoRequest = 1308;
+inline constexpr qint64 kComplete = -100;
+inline constexpr qint64 kPausedBeforeRequest = -101;
+inline constexpr qint64 kEndedShort = -99;
+inline constexpr qint64 kResolveAgain = -999;
+inline constexpr qint64 kCannotCreate = -911;
+inline constexpr qint64 kCannotWrite = -912;  // a write into the temporary file failed
+inline constexpr qint64 kNoRequest = 1308;
 }  // namespace result
 
 // One worker's run over one task, from its addresses to a finished, checked file. Everything here
@@ -57,8 +59,8 @@ class DownloadRun {
   void MarkComplete();
   void DiskFullBalloon();
 
-  int Transfer(const QByteArray& address, const QString& targetPath);
-  int ValidateFile(int result);
+  qint64 Transfer(const QByteArray& address, const QString& targetPath);
+  qint64 ValidateFile(qint64 result);
 
   tasks::Rmusic& task;
   const WorkerEnvironment env;
@@ -106,38 +108,49 @@ class DownloadRun {
  private:
   enum class EntryOutcome { Succeeded, Left, EndRun };
   enum class WalkStep { NextEntry, RestartAtSecond, EndRun };
+  enum class AfterFailure { Retry, LeaveEntry, EndRun };
 
   void Run();
   void Walk();
   void PrepareEntry(qsizetype index);
   EntryOutcome TryEntry();
-  int Attempt();
-  // Logs a failed attempt's result; true when the same entry is attempted again.
-  bool HandleFailedAttempt(int outcome);
+  qint64 Attempt();
+  // Logs a failed attempt's result and tells what follows it.
+  AfterFailure HandleFailedAttempt(qint64 outcome);
+  // A file that cannot be created or written: a few quick tries, then waits, then the task fails.
+  AfterFailure HandleFileFailure(qint64 outcome);
   WalkStep LeaveEntry(qsizetype index, qsizetype count);
-  void GuardDiskSpace();
+  // False when the task ends for lack of disk space.
+  bool GuardDiskSpace();
   bool AcceptsFinishedFile();
 
   // Transfer pieces.
   QByteArray EffectiveNoResume() const;
-  std::optional<int> PrepareTempFile(const QByteArray& address, const QString& tempPath);
+  std::optional<qint64> PrepareTempFile(const QByteArray& address, const QString& tempPath);
   void DecideResumable(const QByteArray& address);
-  int DecideAfterRequest(const platform::HttpResult& answer, const QString& tempPath);
-  int CompleteAsItStands(const QString& tempPath);
-  int FinishFile(const QString& tempPath);
+  qint64 DecideAfterRequest(const platform::HttpResult& answer, const QString& tempPath);
+  qint64 CompleteAsItStands(const QString& tempPath);
+  qint64 EndAfterWriteFailure(const QString& tempPath);
+  qint64 FinishFile(const QString& tempPath);
   // The family's file total; -1 for sources that fetch in one piece.
   qint64 FamilyTotal() const;
   bool FamilyRangesOn() const;
   // Sets the family's range; a value when the file is already complete.
-  std::optional<int> ApplyFamilyRange(platform::HttpRequest& request, const QByteArray& address,
-                                      const QString& tempPath);
+  std::optional<qint64> ApplyFamilyRange(platform::HttpRequest& request,
+                                         const QByteArray& address, const QString& tempPath);
   void RestartIgnoredRange(platform::HttpClient& http);
   void KeepTempAcrossRedirect(platform::HttpClient& http);
-  void Flush();
+  // Writes what the buffer holds to the temporary file; false (and the reason kept) when the file
+  // took less.
+  bool Flush();
   void CloseAttempt();
 
   int renewalBudget_ = 0;
   int attemptCounter_ = 0;
+  int fileFailures_ = 0;
+  QString fileError_;  // why the temporary file could not be created or written
+  bool writeFailed_ = false;
+  bool lengthAnnounced_ = false;
   bool succeeded_ = false;
   std::unique_ptr<QFile> FTempStream;
   std::unique_ptr<QBuffer> FBuffer;

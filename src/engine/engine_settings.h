@@ -26,6 +26,7 @@ struct EngineSettings {
   QString serviceBase;       // the parsing service's base address
   QByteArray salt;           // signs the service's renewal requests
   QByteArray probeReferer;   // the fixed referer of the address probe
+  bool parkOnFullDisk = true;  // false without a window: a full disk fails the task instead
 };
 
 }  // namespace engine

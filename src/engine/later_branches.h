@@ -20,12 +20,12 @@ class LaterBranches {
   // Saves a live FLV or MP4 recording; true when the task is one.
   virtual bool SaveLiveRecording(DownloadRun&) { return false; }
   // The RTMP download of the current address; a transfer result code.
-  virtual int DownloadRtmp(DownloadRun&) { return kNotHandled; }
+  virtual qint64 DownloadRtmp(DownloadRun&) { return kNotHandled; }
   // Rebases the FLV timestamps of a finished file.
   virtual void RebaseFlvTimestamps(DownloadRun&, const QString&) {}
   virtual void FetchSubtitle(DownloadRun&) {}
 
-  static constexpr int kNotHandled = 1308;
+  static constexpr qint64 kNotHandled = 1308;
 };
 
 }  // namespace engine

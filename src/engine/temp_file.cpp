@@ -1,10 +1,15 @@
 // The temporary file at the start of an attempt: resume it when the server honours ranges and its
 // head is media, else start it again from empty.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "engine/container_magic.h"
 #include "engine/download_run.h"
+#include "engine/file_error.h"
 #include "engine/probe_request.h"
 #include "platform/clock.h"
 #include "platform/locale_codepage.h"
@@ -19,9 +24,13 @@ constexpr qint64 kReopenWaitMs = 3000;
 constexpr platform::HttpRange kProbeRange{100, 200};
 constexpr qint64 kProbeRangeLength = 101;
 
-bool CreateEmpty(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+// Creates or empties the file; 0, else the error number.
+int CreateEmpty(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                        0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
 
 // Keeps a file whose head may be resumed and empties any other; nothing when it cannot be read.
@@ -44,7 +53,7 @@ QByteArray DownloadRun::EffectiveNoResume() const {
   return own.isEmpty() ? FNoResume.trimmed() : own;
 }
 
-std::optional<int> DownloadRun::PrepareTempFile(const QByteArray& address,
+std::optional<qint64> DownloadRun::PrepareTempFile(const QByteArray& address,
                                                 const QString& tempPath) {
   if (task.PauseRequest != tasks::kFlagClear) {
     FStop = true;
@@ -70,7 +79,10 @@ std::optional<int> DownloadRun::PrepareTempFile(const QByteArray& address,
     return std::nullopt;
   }
   QFile::remove(tempPath);
-  if (!CreateEmpty(tempPath) && !QFileInfo::exists(tempPath)) return result::kCannotCreate;
+  if (const int error = CreateEmpty(tempPath); error != 0 && !QFileInfo::exists(tempPath)) {
+    fileError_ = FileErrorReason(error);
+    return result::kCannotCreate;
+  }
   return std::nullopt;
 }
 

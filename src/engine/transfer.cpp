@@ -1,13 +1,16 @@
 // One transfer attempt: a GET into the end of the temporary file, with the ranges of the families
 // that fetch a file range by range, the page and pause checks, and the stall watchdog.
 #include <QFile>
+#include <cerrno>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include "engine/container_magic.h"
 #include "engine/download_run.h"
+#include "engine/file_error.h"
 #include "engine/file_names.h"
 #include "engine/interval_ticker.h"
+#include "engine/temp_file_lock.h"
 #include "platform/base64_line.h"
 #include "platform/clock.h"
 #include "platform/locale_codepage.h"
@@ -68,9 +71,9 @@ bool DownloadRun::FamilyRangesOn() const {
   return family != SourceFamily::Bilibili || task.ChunkSize > kRangedChunkFloor;
 }
 
-std::optional<int> DownloadRun::ApplyFamilyRange(platform::HttpRequest& request,
-                                                 const QByteArray& address,
-                                                 const QString& tempPath) {
+std::optional<qint64> DownloadRun::ApplyFamilyRange(platform::HttpRequest& request,
+                                                    const QByteArray& address,
+                                                    const QString& tempPath) {
   if (family == SourceFamily::Bilibili) FChunkedTotal = FExpectedSize;
   if (family == SourceFamily::Aikechen) {
     request.range.reset();
@@ -88,18 +91,25 @@ std::optional<int> DownloadRun::ApplyFamilyRange(platform::HttpRequest& request,
   const qint64 portion = chunk > kRangedChunkFloor        ? chunk
                          : family == SourceFamily::Xunlei ? kXunleiPortion
                                                           : kSohuPortion;
-  const qint64 end = FInFile + portion < total - 1 ? FInFile + portion : total - 1;
+  // The portion comes from the answer: compared, never added, so no size can overflow.
+  const qint64 end = portion < total - 1 - FInFile ? FInFile + portion : total - 1;
   request.range = platform::HttpRange{FInFile, end};
   FTotal = total;
   return std::nullopt;
 }
 
-void DownloadRun::Flush() {
-  if (bufferBytes_.isEmpty() || !FTempStream) return;
+bool DownloadRun::Flush() {
+  if (bufferBytes_.isEmpty() || !FTempStream) return true;
   FTempStream->seek(FTempStream->size());
-  FTempStream->write(bufferBytes_);
+  const qint64 size = bufferBytes_.size();
+  const qint64 written = FTempStream->write(bufferBytes_);
+  const int error = errno;
   bufferBytes_.resize(0);
   FBuffer->seek(0);
+  if (written == size) return true;
+  writeFailed_ = true;
+  fileError_ = FileErrorReason(error);
+  return false;
 }
 
 void DownloadRun::CloseAttempt() {
@@ -108,14 +118,28 @@ void DownloadRun::CloseAttempt() {
   FTempStream.reset();
 }
 
-int DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) {
+qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) {
   const QString tempPath = TempPathFor(targetPath);
-  if (const std::optional<int> early = PrepareTempFile(address, tempPath)) return *early;
+  writeFailed_ = false;
+  // Held while this attempt prepares and writes the file; nobody else may touch it meanwhile.
+  TempFileLock lock;
+  int lockError = 0;
+  if (QFileInfo::exists(tempPath) && !lock.Acquire(tempPath, &lockError)) {
+    fileError_ = FileErrorReason(lockError);
+    return result::kCannotCreate;
+  }
+  if (const std::optional<qint64> early = PrepareTempFile(address, tempPath)) return *early;
+  // The preparation may have made the file anew.
+  if (!lock.Acquire(tempPath, &lockError)) {
+    fileError_ = FileErrorReason(lockError);
+    return result::kCannotCreate;
+  }
 
   FTempStream = std::make_unique<QFile>(tempPath);
   if (!FTempStream->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    fileError_ = FTempStream->errorString();
     CloseAttempt();
-    return static_cast<int>(FInFile);
+    return result::kCannotCreate;
   }
   IntervalTicker stallTimer(kStallTickMs);
   bool stallTimerOn = true;
@@ -135,7 +159,7 @@ int DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) 
   platform::HttpRequest request;
   const bool resume = EffectiveNoResume() != "1" && FInFile > 0;
   if (resume) request.range = platform::HttpRange{FInFile, -1};
-  if (const std::optional<int> complete = ApplyFamilyRange(request, address, tempPath))
+  if (const std::optional<qint64> complete = ApplyFamilyRange(request, address, tempPath))
     return *complete;
   const qint64 askedFrom = request.range ? request.range->from : 0;
 
@@ -149,7 +173,7 @@ int DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) 
       service::NormaliseAddress(WithEscapedSpaces(address));
   if (!normalised) {
     CloseAttempt();
-    return static_cast<int>(FInFile);
+    return FInFile;
   }
   const QByteArray altUrl = WithEscapedSpaces(FAltUrl);
   request.url = altUrl.trimmed().isEmpty() ? *normalised : altUrl;
@@ -159,6 +183,7 @@ int DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) 
   platform::HttpEvents events;
   events.headersEnd = [&](const platform::ResponseHead& head) {
     lastHeaderText_ = head.Text();
+    lengthAnnounced_ = head.contentLength() >= 0;
     FTotal = head.contentLength() + FReceived;
     task.Done = FReceived;
     task.LastDone = FReceived;
@@ -186,14 +211,17 @@ int DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) 
       http.Abort();
       return;
     }
+    bool written = true;
     if (family == SourceFamily::Aikechen && FHeaderSkipped == 0 && FPieceStart > 0) {
       FHeaderSkipped = 100;  // a continued portion starts with its own FLV file header
-      FTempStream->seek(FTempStream->size());
-      FTempStream->write(bufferBytes_.mid(kFlvHeaderLength));
-      bufferBytes_.resize(0);
-      FBuffer->seek(0);
+      bufferBytes_.remove(0, kFlvHeaderLength);
+      written = Flush();
     } else if (bufferBytes_.size() > kFlushThreshold) {
-      Flush();
+      written = Flush();
+    }
+    if (!written) {
+      http.Abort();
+      return;
     }
     const qint32 delay = env.controls.ThrottleDelay;
     if (delay > 0 && env.controls.TotalSpeed > 0 && env.controls.SpeedLimit > 0)
@@ -278,15 +306,17 @@ void DownloadRun::KeepTempAcrossRedirect(platform::HttpClient& http) {
   FTempStream->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
-int DownloadRun::DecideAfterRequest(const platform::HttpResult& answer, const QString& tempPath) {
+qint64 DownloadRun::DecideAfterRequest(const platform::HttpResult& answer,
+                                       const QString& tempPath) {
   const int status = answer.status;
+  if (writeFailed_) return EndAfterWriteFailure(tempPath);
   const bool failed = answer.end != platform::HttpEnd::Normal || status >= 400;
   const bool aikechen = family == SourceFamily::Aikechen;
   auto recordUnlessStoppedOrPage = [&] {
     if (!Stopped() && !FNotMedia) RecordStatusCode();
   };
   auto aikechenEnd = [&] {
-    Flush();
+    if (!Flush()) return EndAfterWriteFailure(tempPath);
     if (status == 403 || status == 404) {
       CloseAttempt();
       return result::kResolveAgain;
@@ -302,10 +332,10 @@ int DownloadRun::DecideAfterRequest(const platform::HttpResult& answer, const QS
     recordUnlessStoppedOrPage();
     if (status == 416) return CompleteAsItStands(tempPath);
     CloseAttempt();  // what is still in the buffer is fetched again by a later attempt
-    return static_cast<int>(FInFile);
+    return FInFile;
   }
   if (status == 206 && FamilyRangesOn()) {
-    Flush();
+    if (!Flush()) return EndAfterWriteFailure(tempPath);
     if (family == SourceFamily::Sohu) {  // its end is found at the start of the next attempt
       CloseAttempt();
       return result::kResolveAgain;
@@ -324,11 +354,13 @@ int DownloadRun::DecideAfterRequest(const platform::HttpResult& answer, const QS
   }
   if (FNotMedia || FAwaitingBody) {
     CloseAttempt();
-    return static_cast<int>(FInFile);
+    return FInFile;
   }
   if (status == 200 || status == 206) {
     recordUnlessStoppedOrPage();
-    Flush();
+    if (!Flush()) return EndAfterWriteFailure(tempPath);
+    // Without an announced length, a body that came to its end is the whole file.
+    if (!lengthAnnounced_ && answer.end == platform::HttpEnd::Normal) FTotal = FReceived;
     if (IsCloseEnough(FTotal, FReceived)) {
       CloseAttempt();
       return FinishFile(tempPath);
@@ -339,10 +371,19 @@ int DownloadRun::DecideAfterRequest(const platform::HttpResult& answer, const QS
   }
   recordUnlessStoppedOrPage();
   CloseAttempt();
-  return static_cast<int>(FInFile);
+  return FInFile;
 }
 
-int DownloadRun::CompleteAsItStands(const QString& tempPath) {
+qint64 DownloadRun::EndAfterWriteFailure(const QString& tempPath) {
+  // What the file took stays and counts; the rest is fetched again by a later attempt.
+  CloseAttempt();
+  FInFile = QFileInfo(tempPath).size();
+  FReceived = FInFile + 1;
+  task.Done = FReceived;
+  return result::kCannotWrite;
+}
+
+qint64 DownloadRun::CompleteAsItStands(const QString& tempPath) {
   CloseAttempt();
   QFile::rename(tempPath, tempPath.chopped(3));
   FTotal = FReceived;
@@ -351,7 +392,7 @@ int DownloadRun::CompleteAsItStands(const QString& tempPath) {
   return result::kComplete;
 }
 
-int DownloadRun::FinishFile(const QString& tempPath) {
+qint64 DownloadRun::FinishFile(const QString& tempPath) {
   QString target = tempPath.chopped(3);
   if (family == SourceFamily::Qiyi && env.settings.localeId != platform::kLocaleSimplifiedChinese) {
     // The timestamp repair takes plain ASCII paths only.

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-int DownloadRun::ValidateFile(int outcome) {
+qint64 DownloadRun::ValidateFile(qint64 outcome) {
   if (!AcceptsFinishedFile()) return result::kEndedShort;
   MarkComplete();
   env.branches->FetchSubtitle(*this);

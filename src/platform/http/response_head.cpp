@@ -14,7 +14,7 @@ void ResponseHead::AddLine(const QByteArray& line) { lines_.append(line); }
 qint64 ResponseHead::contentLength() const {
   bool ok = false;
   const qint64 length = Value("Content-Length").toLongLong(&ok);
-  return ok && length >= 0 ? length : -1;
+  return ok && length >= 0 && length <= kLargestLength ? length : -1;
 }
 
 QByteArray ResponseHead::Value(const QByteArray& name) const {
