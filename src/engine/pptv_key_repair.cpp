@@ -9,7 +9,7 @@ namespace engine {
 bool RepairPptvKey(DownloadRun& run) {
   QString page;
   if (!service::FetchText(run.env.settings.serviceBase + QStringLiteral("/util/pptv_key.php"),
-                          &page))
+                          &page, {}, {}, [&run] { return run.Stopped(); }))
     return false;
   const QByteArray key = platform::ToAnsi(page).trimmed();
   static const QByteArray kKeyParameter = "key=";

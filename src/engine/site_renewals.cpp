@@ -29,10 +29,12 @@ void UseOnly(DownloadRun& run, const QByteArray& address) {
 }
 
 // The text between "<key>" and "</key>" of a page fetched with a few tries; empty when none.
-QByteArray FetchKey(const QByteArray& address, const QByteArray& agent) {
-  for (int i = 0; i < kKeyFetchTries; ++i) {
+QByteArray FetchKey(DownloadRun& run, const QByteArray& address) {
+  for (int i = 0; i < kKeyFetchTries && !run.Stopped(); ++i) {
     QString page;
-    if (!service::FetchText(platform::FromAnsi(address), &page, agent)) continue;
+    if (!service::FetchText(platform::FromAnsi(address), &page, run.FUserAgent, {},
+                            [&run] { return run.Stopped(); }))
+      continue;
     const QByteArray text = platform::ToAnsi(page);
     const qsizetype open = text.indexOf("<key>");
     const qsizetype close = open < 0 ? -1 : text.indexOf("</key>", open);
@@ -45,8 +47,8 @@ QByteArray FetchKey(const QByteArray& address, const QByteArray& agent) {
 void RenewQqKey(DownloadRun& run) {
   run.FRenewUrl = QByteArray::fromBase64(run.task.RenewUrl.get().trimmed());
   if (run.FRenewUrl.trimmed().isEmpty()) return;
-  QByteArray key = FetchKey(run.FRenewUrl, run.FUserAgent);
-  if (key.isEmpty()) key = FetchKey(ServiceRenewal(run), run.FUserAgent);
+  QByteArray key = FetchKey(run, run.FRenewUrl);
+  if (key.isEmpty() && !run.Stopped()) key = FetchKey(run, ServiceRenewal(run));
   if (key.isEmpty()) return;  // without a fresh key the address list stays as it is
   QByteArray renewed = run.FAddress;
   const qsizetype at = renewed.indexOf("&vkey=");

@@ -33,7 +33,7 @@ bool FetchInto(const QByteArray& address, const QByteArray& agent,
 }  // namespace
 
 bool FetchText(const QString& address, QString* text, const QByteArray& agent,
-               const QByteArray& referer) {
+               const QByteArray& referer, const FetchStop& stop) {
   std::optional<platform::HttpRequest> request =
       StandardRequest(platform::ToAnsi(address), agent, ProxyConnectionValue::Include);
   if (!request) return false;
@@ -41,7 +41,17 @@ bool FetchText(const QString& address, QString* text, const QByteArray& agent,
   QBuffer body;
   body.open(QIODevice::WriteOnly);
   platform::HttpClient client;
-  const platform::HttpResult result = client.Perform(*request, &body);
+  platform::HttpEvents events;
+  events.headersEnd = [&](const platform::ResponseHead& head) {
+    if (head.contentLength() > kLargestDocument) client.Abort();
+  };
+  events.dataReceived = [&](QByteArrayView) {
+    if (body.size() > kLargestDocument) client.Abort();
+  };
+  events.tick = [&] {
+    if (stop && stop()) client.Abort();
+  };
+  const platform::HttpResult result = client.Perform(*request, &body, events);
   if (result.end != platform::HttpEnd::Normal) return false;
   const std::optional<QByteArray> decoded = InflateIfGzip(body.data());
   if (!decoded) return false;

@@ -25,6 +25,7 @@ std::optional<QByteArray> Inflate(const QByteArray& body) {
     stream.avail_out = sizeof chunk;
     status = inflate(&stream, Z_NO_FLUSH);
     out.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
+    if (out.size() > kLargestInflatedBody) status = Z_MEM_ERROR;
   }
   inflateEnd(&stream);
   if (status != Z_STREAM_END) return std::nullopt;  // corrupt or cut short

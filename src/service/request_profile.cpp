@@ -13,6 +13,7 @@ std::optional<platform::HttpRequest> StandardRequest(const QByteArray& address,
   request.url = *url;
   request.userAgent = agent.isEmpty() ? QByteArray(kStandardUserAgent) : agent;
   request.proxy = ProxyForRequest(CurrentProxySettings(), connectionValue);
+  request.silenceLimitSeconds = kDocumentSilenceSeconds;
   return request;
 }
 

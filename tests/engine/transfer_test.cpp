@@ -96,6 +96,37 @@ TEST_F(TransferTest, WithNoResumeARangedSourceFetchesTheWholeFileInOnePlainGet) 
   EXPECT_EQ(GetRanges(), (QList<QByteArray>{QByteArray()}));
 }
 
+// A body of unannounced length (chunked) that came to its end is the whole file.
+TEST_F(TransferTest, AnAnswerWithoutALengthIsCompleteAtItsEnd) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  service.SetRule("/a.flv", {{"chunked", "1"}});
+  tasks::Rmusic& task = NewTask();
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), kComplete);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_EQ(GetRanges().size(), 1);
+}
+
+// A length beyond belief counts as none: no sum overflows, and the bytes that came are kept.
+TEST_F(TransferTest, AnAbsurdLengthCountsAsUnknown) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  service.SetRule("/a.flv", {{"content_length", "9223372036854775807"},
+                             {"drop_after", std::to_string(kMediaSize)}});
+  tasks::Rmusic& task = NewTask();
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), kMediaSize);
+
+  const QByteArray kept = ReadAll(TargetPath(".flv.bc"));
+  EXPECT_FALSE(kept.isEmpty());
+  EXPECT_EQ(kept, media.left(kept.size()));
+  EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv")));
+  EXPECT_GE(task.TotalSize.load(), -1);
+  EXPECT_LE(task.TotalSize.load(), kMediaSize + 1);
+}
+
 TEST_F(TransferTest, ARangeNotSatisfiableCompletesTheFileAsItStands) {
   const QByteArray media = FlvBytes(kMediaSize);
   service.WriteFile("a.flv", media);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "engine_fixture.h"
+#include "platform/process_runner.h"
 
 namespace engine_test {
 namespace {
@@ -74,6 +75,47 @@ TEST_F(WorkerRunTest, ALateDeleteOfTheLastWorkerLeavesTheNextOnesFlags) {
   EXPECT_EQ(task.WorkerAttached.load(), tasks::kFlagSet);
   EXPECT_EQ(task.Stopping.load(), tasks::kFlagSet);
   delete second;
+}
+
+// A folder that cannot hold the file: a few tries, then the task fails with the folder and why.
+TEST_F(WorkerRunTest, AFileThatCannotBeCreatedEndsTheRunWithItsReason) {
+  service.WriteFile("clip/a.flv", FlvBytes(5000));
+  WriteAll(album.path() + "/not-a-folder", "a file");
+  settings.albumFolder = album.path() + "/not-a-folder/";
+  tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
+
+  RunWorker(task);
+
+  EXPECT_EQ(task.Status.get(), QStringLiteral("失败"));
+  EXPECT_TRUE(MediaRequests().isEmpty());
+  ASSERT_FALSE(host.rows.isEmpty());
+  EXPECT_EQ(host.rows.last().first, 1);
+  EXPECT_TRUE(host.rows.last().second.contains(settings.albumFolder));
+  EXPECT_TRUE(host.rows.last().second.contains(QStringLiteral("下载目录不是文件夹")));
+  EXPECT_LT(host.rows.size(), 20);
+}
+
+// Writes refused by the system (a file size limit here; a full disk alike) are no success: the
+// file keeps what it took, is never renamed, and the task fails with the reason.
+TEST_F(WorkerRunTest, AWriteThatFailsNeverLeavesAShortFileComplete) {
+  const QByteArray media = FlvBytes(3000000);
+  service.WriteFile("clip/a.flv", media);
+  constexpr qint64 kLimit = 1000000;
+  const int exitCode = platform::RunAndWait(
+      QStringLiteral("\"%1\" \"%2\" \"%3\" %4")
+          .arg(QStringLiteral(WRITE_LIMIT_CHILD), service.Url("/clip/a.flv"), album.path())
+          .arg(kLimit));
+
+  ASSERT_EQ(exitCode, 0);
+  EXPECT_EQ(ReadAll(album.path() + "/status.txt"), QStringLiteral("失败").toUtf8());
+  EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv")));
+  EXPECT_EQ(ReadAll(TargetPath(".flv.bc")), media.left(kLimit));
+  const QByteArray log = ReadAll(album.path() + "/log.txt");
+  EXPECT_TRUE(log.contains(QStringLiteral("文件超过系统允许的大小").toUtf8())) << log.toStdString();
+  const QList<QByteArray> rows = log.split('\n');
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QByteArray& row) {
+    return row.startsWith("1 ");  // a failure row
+  })) << log.toStdString();
 }
 
 TEST_F(WorkerRunTest, AnExistingTargetIsCompleteWithoutARequest) {

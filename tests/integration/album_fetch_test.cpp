@@ -63,6 +63,14 @@ TEST_F(AlbumFetchTest, TheAlbumPageStandsInForAFailedCachedPage) {
   EXPECT_EQ(service.Requests()[1].target, "/diy.php?id=123");
 }
 
+// A page that never sends a byte fails after the silence limit, and the fetch goes on.
+TEST_F(AlbumFetchTest, ASilentCachedPageFailsAndTheAlbumPageStandsIn) {
+  service.SetRule("/diy/dud00123.htm", {{"body", "<R>never sent"}, {"stall_after", "0"}});
+  service.SetRule("/diy.php", {{"body", "<R>from the album page"}});
+  EXPECT_EQ(Fetch(), "<R>from the album page");
+  EXPECT_EQ(Paths(), (QList<QByteArray>{"/diy/dud00123.htm", "/diy.php"}));
+}
+
 TEST_F(AlbumFetchTest, WhenBothFailTheAlbumIsParsedAfresh) {
   service.SetRule("/diy/dud00123.htm", {{"status", "404"}});
   service.SetRule("/diy.php", {{"status", "500"}});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -116,6 +117,36 @@ TEST_F(FetchHelpersTest, FailedRequestKeepsTheText) {
     EXPECT_EQ(text, "before") << address.toStdString();
   }
   EXPECT_TRUE(service.Requests().isEmpty());  // a broken percent sequence is never sent
+}
+
+// A page that never ends, or says it is huge, fails instead of filling memory.
+TEST_F(FetchHelpersTest, APageBeyondAnyDocumentFails) {
+  service.SetRule("/endless.htm", {{"body", std::string(65536, 'x')}, {"endless", "1"}});
+  service.SetRule("/huge.htm", {{"content_length", "1000000000"}});
+  service.WriteFile("huge.htm", "small");
+  for (const char* path : {"/endless.htm", "/huge.htm"}) {
+    SCOPED_TRACE(path);
+    QString text = "kept";
+    EXPECT_FALSE(service::FetchText(service.Url(path), &text));
+    EXPECT_EQ(text, "kept");
+  }
+  QString text;
+  service.SetRule("/chunked.htm", {{"body", "<R>in chunks"}, {"chunked", "1"}});
+  EXPECT_TRUE(service::FetchText(service.Url("/chunked.htm"), &text));
+  EXPECT_EQ(text, "<R>in chunks");
+}
+
+// A worker's fetch ends as soon as the worker is paused, long before the silence limit.
+TEST_F(FetchHelpersTest, AFetchEndsWhenItsStopIsAsked) {
+  service.SetRule("/silent.htm", {{"body", "never"}, {"stall_after", "0"}});
+  QElapsedTimer elapsed;
+  elapsed.start();
+  int asked = 0;
+  QString text;
+  EXPECT_FALSE(service::FetchText(service.Url("/silent.htm"), &text, {}, {},
+                                  [&asked] { return ++asked > 2; }));
+  EXPECT_GT(asked, 2);
+  EXPECT_LT(elapsed.elapsed(), service::kDocumentSilenceSeconds * 1000 / 2);
 }
 
 TEST_F(FetchHelpersTest, SendsTheStandardAgentAndOnlyAGivenReferer) {

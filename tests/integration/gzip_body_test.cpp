@@ -40,4 +40,13 @@ TEST(InflateIfGzip, FailsWhenTheSniffedBodyDoesNotInflate) {
     EXPECT_FALSE(service::InflateIfGzip(body).has_value());
 }
 
+// A small gzip body that would fill memory: it fails instead.
+TEST(InflateIfGzip, FailsWhenTheBodyInflatesBeyondAnyPage) {
+  const QByteArray bomb = Deflated(QByteArray(service::kLargestInflatedBody + 1, '\0'), 31);
+  ASSERT_LT(bomb.size(), 1 << 20);
+  EXPECT_FALSE(service::InflateIfGzip(bomb).has_value());
+  const QByteArray large(service::kLargestInflatedBody, 'a');
+  EXPECT_EQ(service::InflateIfGzip(Deflated(large, 31)), large);
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ struct Answer {
   std::optional<size_t> stallAfter;  // after this many body bytes, send nothing more
   std::optional<size_t> dropAfter;   // after this many body bytes, close the connection
   std::optional<std::string> announcedLength;  // a Content-Length that is not the body's
+  bool chunked = false;  // sent in chunks, with no Content-Length
+  bool endless = false;  // chunks of the body, over and over, until the client goes
 
   size_t BodySize() const;
   // Keeps `count` bytes of the body from `first` on.

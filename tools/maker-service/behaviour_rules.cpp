@@ -36,6 +36,8 @@ std::optional<BehaviourRule> RuleFromParams(const httplib::Request& request) {
   if (request.has_param("redirect")) rule.redirect = request.get_param_value("redirect");
   rule.gzip = ReadSwitch(request, "gzip");
   rule.html = ReadSwitch(request, "html");
+  rule.chunked = ReadSwitch(request, "chunked");
+  rule.endless = ReadSwitch(request, "endless");
   return rule;
 }
 

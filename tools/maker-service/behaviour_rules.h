@@ -16,6 +16,8 @@ struct BehaviourRule {
   std::optional<std::string> redirect;  // Location of a redirect (302 unless `status` is 3xx)
   bool gzip = false;                    // gzip the body, with Content-Encoding: gzip
   bool html = false;                    // send an HTML page as text/html
+  bool chunked = false;                 // chunked transfer, no Content-Length
+  bool endless = false;                 // the body in chunks over and over, never ending
   std::optional<size_t> stallAfter;     // send this many body bytes, then nothing more
   std::optional<size_t> dropAfter;      // send this many body bytes, then close the connection
   std::optional<std::string> contentLength;  // announce this Content-Length text, as given

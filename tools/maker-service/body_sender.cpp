@@ -60,6 +60,18 @@ void SendAnswer(httplib::Response& response, Answer answer) {
   response.status = answer.status;
   for (const auto& [name, value] : answer.headers) response.set_header(name, value);
   const size_t size = answer.BodySize();
+  if (answer.chunked || answer.endless) {
+    const std::string contentType = answer.contentType;
+    const auto reader = std::make_shared<BodyReader>(std::move(answer));
+    response.set_chunked_content_provider(
+        contentType, [reader, size](size_t offset, httplib::DataSink& sink) {
+          if (reader->answer().endless) return size > 0 && reader->SendPiece(0, size, sink);
+          if (offset < size) return reader->SendPiece(offset, size, sink);
+          sink.done();
+          return true;
+        });
+    return;
+  }
   // Set by hand: a provider without a length keeps httplib from cutting the body by the Range.
   response.set_header("Content-Length", answer.announcedLength.value_or(std::to_string(size)));
   const size_t cut = std::min(size, answer.stallAfter.value_or(answer.dropAfter.value_or(size)));

@@ -43,6 +43,8 @@ Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>&
   answer.stallAfter = rule.stallAfter;
   answer.dropAfter = rule.dropAfter;
   answer.announcedLength = rule.contentLength;
+  answer.chunked = rule.chunked;
+  answer.endless = rule.endless;
   if (rule.headerBytes) answer.headers.emplace("X-Padding", std::string(*rule.headerBytes, 'p'));
   return answer;
 }

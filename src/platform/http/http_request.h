@@ -35,6 +35,8 @@ struct HttpRequest {
   std::optional<HttpRange> range;
   bool noCache = false;
   std::optional<HttpProxy> proxy;  // none: a direct connection, whatever the environment says
+  // Above 0: the request fails once this many seconds pass with (almost) no byte received.
+  int silenceLimitSeconds = 0;
 };
 
 }  // namespace platform
