@@ -1,10 +1,11 @@
-// The speed limit "500" (500,000 bytes a second) with two running tasks, headless, for 60 s:
-// what the program achieves once the first 10 s have passed.
+// The speed limit at 500, 2000 and 10000 KB/s, with one running task and with five, headless:
+// what the program achieves over 20 s once the first 5 s have passed, as a ratio to the limit.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <cstdio>
-#include <vector>
+#include <optional>
+#include <utility>
 
 #include "headless_album.h"
 #include "maker_service_fixture.h"
@@ -12,63 +13,79 @@
 
 namespace {
 
-constexpr qint64 kLimit = 500000;
-// The limit is steered from measured speeds, so the first moments run unbounded: files large
-// enough that neither task ends within the run.
+struct Limit {
+  const char* index;  // in the program's speed-limit list
+  qint64 bytesPerSecond;
+};
+constexpr Limit kLimits[] = {{"7", 500000}, {"4", 2000000}, {"1", 10000000}};
+constexpr int kTaskCounts[] = {1, 5};
+// Files large enough that no task ends within a run; they are sparse, so they cost no disk.
 constexpr qint64 kFileSize = qint64{2} << 30;
-constexpr int kSeconds = 60;
-constexpr int kSettle = 10;
-// Index of "500" in the program's speed-limit list.
-constexpr char kLimitIndex[] = "7";
+constexpr int kSettleSeconds = 5;
+constexpr int kMeasuredSeconds = 20;
+
+// Bytes on disk at the end of the settling time and at the end of the measured time; nothing when
+// the program ended early.
+std::optional<std::pair<qint64, qint64>> Measure(const bench::HeadlessAlbum& album) {
+  QProcess program;
+  album.Start(program);
+  while (album.MediaBytes() == 0 && program.state() != QProcess::NotRunning)
+    program.waitForFinished(10);
+  QElapsedTimer wall;
+  wall.start();
+  qint64 settled = -1;
+  qint64 measured = -1;
+  while (program.state() != QProcess::NotRunning) {
+    const qint64 elapsed = wall.elapsed();
+    if (settled < 0 && elapsed >= kSettleSeconds * 1000) settled = album.MediaBytes();
+    if (elapsed >= (kSettleSeconds + kMeasuredSeconds) * 1000) {
+      measured = album.MediaBytes();
+      break;
+    }
+    program.waitForFinished(5);
+  }
+  const bool ranThrough = measured >= 0;
+  program.terminate();
+  if (!program.waitForFinished(10000)) program.kill();
+  program.waitForFinished(-1);
+  if (!ranThrough) {
+    std::fprintf(stderr, "the program ended early:\n%s", program.readAll().constData());
+    return std::nullopt;
+  }
+  return std::pair{settled, measured};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   integration::MakerService service;
-  const QStringList paths = {"/limit/1.flv", "/limit/2.flv"};
-  for (const QString& path : paths) {
-    if (!bench::WriteSparseFlv(service.MediaFolder() + path, kFileSize)) {
+  QStringList paths;
+  for (int i = 1; i <= 5; ++i) {
+    paths << QStringLiteral("/limit/%1.flv").arg(i);
+    if (!bench::WriteSparseFlv(service.MediaFolder() + paths.last(), kFileSize)) {
       std::fprintf(stderr, "cannot lay out the files\n");
       return 1;
     }
   }
-  const bench::HeadlessAlbum album(service, paths);
-  album.SetDownloadSetting("maxthread", "2");
-  album.SetDownloadSetting("speedlimitid", kLimitIndex);
-
-  QProcess program;
-  album.Start(program);
-  // Seconds are counted from the first byte on disk, once start-up is over.
-  QElapsedTimer wall;
-  while (album.MediaBytes() == 0 && program.state() != QProcess::NotRunning)
-    program.waitForFinished(10);
-  wall.start();
-  std::vector<qint64> bytesAt;  // bytes on disk at each whole second
-  while (static_cast<int>(bytesAt.size()) <= kSeconds && program.state() != QProcess::NotRunning) {
-    if (wall.elapsed() >= static_cast<qint64>(bytesAt.size()) * 1000)
-      bytesAt.push_back(album.MediaBytes());
-    program.waitForFinished(5);
+  int status = 0;
+  for (const Limit& limit : kLimits) {
+    for (const int tasks : kTaskCounts) {
+      const bench::HeadlessAlbum album(service, paths.mid(0, tasks));
+      album.SetDownloadSetting("maxthread", QString::number(tasks));
+      album.SetDownloadSetting("speedlimitid", limit.index);
+      const auto bytes = Measure(album);
+      if (!bytes) {
+        status = 1;
+        continue;
+      }
+      const double rate = static_cast<double>(bytes->second - bytes->first) / kMeasuredSeconds;
+      std::printf("limit %5lld KB/s, %d task%s: %.0f bytes/s over %d s after the first %d s, "
+                  "ratio to the limit %.3f\n",
+                  limit.bytesPerSecond / 1000, tasks, tasks == 1 ? " " : "s", rate,
+                  kMeasuredSeconds, kSettleSeconds, rate / static_cast<double>(limit.bytesPerSecond));
+      std::fflush(stdout);
+    }
   }
-  const bool ranThrough = program.state() != QProcess::NotRunning;
-  program.terminate();
-  if (!program.waitForFinished(10000)) program.kill();
-  program.waitForFinished(-1);
-  if (!ranThrough || static_cast<int>(bytesAt.size()) <= kSeconds) {
-    std::fprintf(stderr, "the program ended before %d s:\n%s", kSeconds,
-                 program.readAll().constData());
-    return 1;
-  }
-
-  std::printf("limit %lld bytes/s, 2 tasks, %d s from the first byte\n", kLimit, kSeconds);
-  std::printf("first %2d s: %lld bytes\n", kSettle, bytesAt[kSettle]);
-  for (int from = kSettle; from < kSeconds; from += 10)
-    std::printf("%2d-%2d s: %9.0f bytes/s\n", from, from + 10,
-                static_cast<double>(bytesAt[from + 10] - bytesAt[from]) / 10);
-  const double rate =
-      static_cast<double>(bytesAt[kSeconds] - bytesAt[kSettle]) / (kSeconds - kSettle);
-  std::printf(
-      "after the first %d s: %.0f bytes/s, ratio to the limit %.3f (reported, not a goal)\n",
-      kSettle, rate, rate / static_cast<double>(kLimit));
-  return 0;
+  return status;
 }

@@ -116,7 +116,6 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   LoadWindowPlacement(session);
   session.controls.SpeedLimit = -1;
   LoadDownloadSettings(session);
-  session.controls.ThrottleDelay = 100;
   session.controls.closeFileCheck = session.window.TntCheckBox10;
   session.controls.successSound = session.window.TntCheckBox6;
   LoadTrayHintSetting(session);

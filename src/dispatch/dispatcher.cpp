@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "dispatch/format_duration.h"
@@ -155,19 +154,6 @@ void Dispatcher::RefreshRow(int row, Totals& totals) {
   }
 }
 
-void Dispatcher::SteerSpeedLimit(qint64 totalSpeed) {
-  const qint64 limit = controls_.SpeedLimit;
-  if (limit <= 0 || totalSpeed <= 0) return;
-  if (totalSpeed > limit) {
-    controls_.ThrottleDelay += static_cast<qint32>(std::llabs(totalSpeed - limit + 20000) / 20000);
-  } else if (limit <= 128000) {
-    if (limit + 5000 > totalSpeed)
-      controls_.ThrottleDelay -= static_cast<qint32>(std::llabs(totalSpeed - limit + 5000) / 10000);
-  } else if (limit - 5000 > totalSpeed) {
-    controls_.ThrottleDelay -= static_cast<qint32>(std::llabs(totalSpeed - limit - 5000) / 30000);
-  }
-}
-
 void Dispatcher::ShowTotals(const Totals& totals, const RefreshContext& context,
                             StatusTexts& status) {
   const bool english = platform::IsEnglishLocale(context.localeId);
@@ -206,7 +192,6 @@ void Dispatcher::Timer5Timer(const RefreshContext& context, StatusTexts& status)
   for (int row = 0; row < list_.RowCount(); ++row)
     if (ValidId(list_, table_, row)) RefreshRow(row, totals);
   controls_.TotalSpeed = totals.speed;
-  SteerSpeedLimit(totals.speed);
   ShowTotals(totals, context, status);
 }
 

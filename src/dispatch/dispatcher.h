@@ -50,7 +50,6 @@ class Dispatcher {
   };
   void RefreshRow(int row, Totals& totals);
   qint64 SampleSpeed(tasks::Rmusic& task);
-  void SteerSpeedLimit(qint64 totalSpeed);
   void ShowTotals(const Totals& totals, const RefreshContext& context, StatusTexts& status);
 
   tasks::TaskListModel& list_;

@@ -3,15 +3,16 @@
 #include <QString>
 #include <atomic>
 
+#include "engine/speed_limiter.h"
 #include "service/site_settings.h"
 
 namespace engine {
 
 // Values the main window and the dispatcher change while workers run; every worker reads them.
 struct SharedControls {
-  std::atomic<qint64> SpeedLimit{-1};
-  std::atomic<qint32> ThrottleDelay{100};
-  std::atomic<qint64> TotalSpeed{0};
+  std::atomic<qint64> SpeedLimit{-1};  // bytes a second for all workers together; <= 0: none
+  SpeedLimiter speedLimiter{SpeedLimit};
+  std::atomic<qint64> TotalSpeed{0};   // the sum the refresh tick measured
   std::atomic<bool> closeFileCheck{false};  // "关闭文件校验": no size comparison
   std::atomic<bool> successSound{false};    // "下载成功声音提示(单个)"
 };

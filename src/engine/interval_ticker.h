@@ -22,6 +22,9 @@ class IntervalTicker {
     return ticks;
   }
 
+  // Lets the ticks that fell due meanwhile pass uncounted: the next one falls an interval from now.
+  void Restart() { next_ = platform::AppClock().NowMs() + interval_; }
+
  private:
   qint64 interval_;
   qint64 next_;

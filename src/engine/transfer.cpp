@@ -21,6 +21,10 @@ namespace engine {
 namespace {
 
 constexpr qint64 kFlushThreshold = 100000;
+// Under a speed limit chunks stay small, so every worker's share flows evenly.
+constexpr qint64 kChunksPerLimitSecond = 20;
+constexpr qint64 kSmallestLimitedChunk = 4096;
+constexpr qint64 kLargestLimitedChunk = 512 * 1024;
 constexpr qint64 kStallTickMs = 1000;
 constexpr int kStallLimitTicks = 60;
 constexpr qint64 kRangedChunkFloor = 10000;
@@ -164,6 +168,9 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
   const qint64 askedFrom = request.range ? request.range->from : 0;
 
   request.accept = "*/*";
+  if (const qint64 limit = env.controls.SpeedLimit; limit > 0)
+    request.receiveBufferBytes = std::clamp<qint64>(limit / kChunksPerLimitSecond,
+                                                    kSmallestLimitedChunk, kLargestLimitedChunk);
   request.userAgent = FUserAgent.trimmed().isEmpty() ? QByteArray(kTransferAgent) : FUserAgent;
   request.referer = FReferer.trimmed();
   request.cookie = task.Cookie.get();
@@ -223,9 +230,9 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
       http.Abort();
       return;
     }
-    const qint32 delay = env.controls.ThrottleDelay;
-    if (delay > 0 && env.controls.TotalSpeed > 0 && env.controls.SpeedLimit > 0)
-      platform::AppClock().SleepMs(delay);
+    // Time spent waiting for the speed limit is no silence of the server.
+    if (env.controls.speedLimiter.Draw(chunk.size(), [this] { return Stopped(); }))
+      stallTimer.Restart();
     FStallSeconds = 0;
     FReceived += chunk.size();
     FInFile += chunk.size();

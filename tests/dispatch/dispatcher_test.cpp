@@ -136,39 +136,15 @@ TEST_F(DispatcherTest, FailedAndPausedRowsLoseTheirRemainingTime) {
   EXPECT_EQ(Cell(1, TaskRow::Speed), "1.00 KB/s");  // keeps its last text
 }
 
-TEST_F(DispatcherTest, SpeedLimitRulesNudgeTheSharedDelay) {
-  struct Case {
-    qint64 limit, speed;
-    qint32 delay;
-  };
-  const Case cases[] = {
-      {128000, 200000, 100 + 4},  // too fast: + |200000 - 128000 + 20000| / 20000
-      {128000, 100000, 100 - 2},  // small limit: - |100000 - 128000 + 5000| / 10000
-      {150000, 100000, 100 - 1},  // large limit: - |100000 - 150000 - 5000| / 30000
-      {150000, 148000, 100},      // within 5000 of a large limit: left alone
-      {-1, 100000, 100},          // no limit
-  };
-  for (const Case& c : cases) {
-    table = tasks::TaskTable();
-    Rows({"下载中"});
-    controls.SpeedLimit = c.limit;
-    controls.ThrottleDelay = 100;
-    table[0].SpeedSamples = QStringList(9, QString::number(c.speed / 2));
-    table[0].LastDone = 0;
-    table[0].Done = c.speed / 2;
-    Refresh();
-    EXPECT_EQ(controls.TotalSpeed, c.speed) << c.limit;
-    EXPECT_EQ(controls.ThrottleDelay, c.delay) << c.limit << " " << c.speed;
-    list.Clear();
-  }
+TEST_F(DispatcherTest, TheLimitTextShowsWithTheMeasuredSpeed) {
   controls.SpeedLimit = 128000;
   Rows({"下载中"});
-  tasks::Rmusic& last = table[table.Count() - 1];
-  last.SpeedSamples = QStringList{"5000"};
-  last.LastDone = 0;
-  last.Done = 5000;
+  table[0].SpeedSamples = QStringList(9, "100000");
+  table[0].LastDone = 0;
+  table[0].Done = 100000;
   Refresh(1033);
-  EXPECT_EQ(status.panel2.left(25), "limit Speed:128K/S   Spee");
+  EXPECT_EQ(controls.TotalSpeed, 200000);
+  EXPECT_EQ(status.panel2, "limit Speed:128K/S   Speed: 195.31 KB/s   |");
 }
 
 TEST(FormatDurationTest, PartsAndBlanks) {

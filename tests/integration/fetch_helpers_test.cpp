@@ -121,7 +121,7 @@ TEST_F(FetchHelpersTest, FailedRequestKeepsTheText) {
 
 // A page that never ends, or says it is huge, fails instead of filling memory.
 TEST_F(FetchHelpersTest, APageBeyondAnyDocumentFails) {
-  service.SetRule("/endless.htm", {{"body", std::string(65536, 'x')}, {"endless", "1"}});
+  service.SetRule("/endless.htm", {{"body", std::string(4000, 'x')}, {"endless", "1"}});
   service.SetRule("/huge.htm", {{"content_length", "1000000000"}});
   service.WriteFile("huge.htm", "small");
   for (const char* path : {"/endless.htm", "/huge.htm"}) {

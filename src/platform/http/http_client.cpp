@@ -176,6 +176,8 @@ void ApplyRequest(CURL* handle, const HttpRequest& request, HeaderList& headers)
     headers.Add("Cache-Control: no-cache");
   }
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  if (request.receiveBufferBytes > 0)
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(request.receiveBufferBytes));
   if (request.silenceLimitSeconds > 0) {
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.silenceLimitSeconds));

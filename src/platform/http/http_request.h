@@ -37,6 +37,8 @@ struct HttpRequest {
   std::optional<HttpProxy> proxy;  // none: a direct connection, whatever the environment says
   // Above 0: the request fails once this many seconds pass with (almost) no byte received.
   int silenceLimitSeconds = 0;
+  // Above 0: the body comes in chunks of at most this many bytes.
+  qint64 receiveBufferBytes = 0;
 };
 
 }  // namespace platform
