@@ -13,7 +13,6 @@ QString SanitiseAlbumName(const QString& title);
 struct Titles {
   QString trayTip;
   QString caption;
-  QString applicationTitle;
 };
 Titles TitlesFor(const QString& albumName, int localeId);
 

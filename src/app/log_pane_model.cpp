@@ -1,6 +1,7 @@
 #include "app/log_pane_model.h"
 
 #include <QColor>
+#include <QLocale>
 #include <algorithm>
 
 namespace app {
@@ -9,7 +10,7 @@ void LogPaneModel::Add(const QString& message, int iconIndex) {
   const int row = static_cast<int>(entries_.size());
   beginInsertRows({}, row, row);
   entries_.push_back(
-      {QTime::currentTime().toString("HH:mm:ss"), message, iconIndex});
+      {QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat), message, iconIndex});
   endInsertRows();
 }
 

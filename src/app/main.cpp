@@ -8,6 +8,7 @@
 #include "app/headless_dialogs.h"
 #include "app/headless_run.h"
 #include "app/main_window.h"
+#include "app/pictures.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/timer_work.h"
@@ -29,7 +30,6 @@ int RunWindowed(app::Session& session) {
   QObject::connect(splash, &auxiliary::TTntForm4::CancelConfirmed, [] { std::_Exit(1); });
   splash->show();
   splash->repaint();
-  QApplication::setApplicationDisplayName(app::kAppTitle);
 
   app::AppWorkerHost workerHost(session);
   app::ConnectTimerWork(session, workerHost);
@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication application(argc, argv);
+  // Closing is the main window's decision (the close question may say No while the window sits in
+  // the tray); the last message box closing must not end the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(app::ProgramIcon());
   QTranslator qtTexts;
   if (qtTexts.load(QLocale::system(), "qtbase", "_",
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

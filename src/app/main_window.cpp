@@ -52,7 +52,7 @@ TTntForm1::TTntForm1(Session& session, ShutdownServices shutdown, QWidget* paren
       session_(session),
       shutdown_(std::move(shutdown)),
       commands_(session,
-                {[](const QString& target, const QString& mode) { platform::TNative::Open(target, mode); },
+                {[this](const QString& target, const QString& mode) { OpenWithDesktop(target, mode); },
                  [](const QString& text) {
                    QApplication::clipboard()->setText(platform::FromAnsi(platform::ToAnsi(text)));
                  },
@@ -198,7 +198,7 @@ QWidget* TTntForm1::BuildOptionsPanel() {
   grid->setContentsMargins(6, 2, 6, 2);
   grid->setVerticalSpacing(2);
   SpinEdit1 = new QSpinBox;
-  SpinEdit1->setRange(1, 5);
+  SpinEdit1->setRange(kFewestParallel, kMostParallel);
   SpinEdit1->setValue(5);
   TntComboBox1 = new QComboBox;
   TntComboBox1->addItems(SpeedLimitEntries());
@@ -252,11 +252,14 @@ void TTntForm1::BuildTaskList() {
   ListView1->header()->setSectionsClickable(false);
   ListView1->header()->setStretchLastSection(false);
   ListView1->setStyleSheet(
-      "QTreeView { background: #FBFDFF; color: #555555; }"
-      "QTreeView::item { border-right: 1px solid #E4E8EE; border-bottom: 1px solid #E4E8EE; }");
+      "QTreeView { background: #FBFDFF; color: #555555;"
+      " selection-background-color: #3D7DD8; selection-color: white; }"
+      "QTreeView::item { border-right: 1px solid #E4E8EE; border-bottom: 1px solid #E4E8EE; }"
+      "QTreeView::item:selected { background: #3D7DD8; color: white; }");
   for (int column = 0; column < tasks::TaskListModel::ColumnCount; ++column)
     ListView1->setColumnWidth(column, kColumnWidths[column]);
   ListView1->installEventFilter(this);
+  qApp->installEventFilter(this);  // window-wide keys
   // A regrouping (delete) rebuilds the view's groups.
   connect(&session_.list, &QAbstractItemModel::modelReset, this, &TTntForm1::ShowGroups);
 }
@@ -299,8 +302,9 @@ void TTntForm1::BuildStatusBar() {
   const int widths[] = {260, 240, 200};
   for (int i = 0; i < 3; ++i) {
     statusPanels[i] = new QLabel;
-    statusPanels[i]->setFixedWidth(widths[i]);
-    TntStatusBar1->addWidget(statusPanels[i]);
+    // A panel grows with its text: the limit text is longer than the panel's design width.
+    statusPanels[i]->setMinimumWidth(widths[i]);
+    TntStatusBar1->addWidget(statusPanels[i], i == 2 ? 1 : 0);
   }
   statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   statusPanels[0]->setText("Vemlor Tesra  批量下载,轻松合并");
@@ -323,10 +327,17 @@ void TTntForm1::BuildTray() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) trayIcon->show();
 }
 
-void TTntForm1::OpenInBrowser(const QString& address) { platform::TNative::Open(address); }
+void TTntForm1::OpenInBrowser(const QString& address) { OpenWithDesktop(address, {}); }
+
+void TTntForm1::OpenWithDesktop(const QString& target, const QString& mode) {
+  platform::TNative::Open(target, mode, [this, target] {
+    session_.log.Add("系统无法打开: " + target + " (请检查是否已安装 xdg-open 及默认打开程序)", 1);
+  });
+}
 
 void TTntForm1::RestoreFromTray() {
-  showNormal();
+  if (restoreMaximised_) showMaximized();
+  else showNormal();
   raise();
   activateWindow();
 }
@@ -372,15 +383,9 @@ void TTntForm1::ConnectCommands() {
     TntCheckBox8->setEnabled(session_.window.TntCheckBox8Enabled);
     TntCheckBox8->setChecked(session_.window.TntCheckBox8);
   });
-  connect(TntCheckBox2, &QCheckBox::clicked, this, [this](bool on) {
-    session_.window.TntCheckBox2 = on;
-    FlvRepairSwitchClicked(on, isVisible());
-  });
+  connect(TntCheckBox2, &QCheckBox::clicked, this, [this](bool on) { FlvRepairSwitchClicked(on, isVisible()); });
   connect(TntCheckBox11, &QCheckBox::clicked, this, [this](bool on) { AeroSwitchReleased(session_.window, on); });
-  connect(TntCheckBox13, &QCheckBox::clicked, this, [this](bool on) {
-    session_.window.TntCheckBox13 = on;
-    GroupingSwitchClicked(session_, on);
-  });
+  connect(TntCheckBox13, &QCheckBox::clicked, this, [this](bool on) { GroupingSwitchClicked(session_, on); });
   connect(SpinEdit2, &QSpinBox::valueChanged, this, [this](int value) {
     session_.window.SpinEdit2 = value;
     session_.bufferSetting = value;
@@ -393,14 +398,12 @@ void TTntForm1::ConnectCommands() {
   connect(ListView1, &QTreeView::customContextMenuRequested, this, &TTntForm1::ShowTaskMenu);
   connect(ListView1, &QTreeView::doubleClicked, this, [this] { commands_.DoubleClick(SelectedRows()); });
   connect(TntListView1, &QTreeView::customContextMenuRequested, this, &TTntForm1::ShowLogMenu);
-  connect(TntCheckBox10, &QCheckBox::clicked, this, [this](bool on) {
-    session_.window.TntCheckBox10 = on;
-    session_.controls.closeFileCheck = on;
-  });
-  connect(TntCheckBox6, &QCheckBox::clicked, this, [this](bool on) {
-    session_.window.TntCheckBox6 = on;
-    session_.controls.successSound = on;
-  });
+  // Every option holds from the moment it changes: the ticks and commands read the state.
+  for (const auto& [box, field] : OptionBindings())
+    connect(box, &QCheckBox::toggled, this, [field = field](bool on) { *field = on; });
+  connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int value) { session_.window.SpinEdit1 = value; });
+  connect(TntCheckBox10, &QCheckBox::toggled, this, [this](bool on) { session_.controls.closeFileCheck = on; });
+  connect(TntCheckBox6, &QCheckBox::toggled, this, [this](bool on) { session_.controls.successSound = on; });
   connect(&session_.timers.Timer5, &QTimer::timeout, this, &TTntForm1::ShowStatusTexts);
 }
 
@@ -461,20 +464,11 @@ void TTntForm1::ApplyState() {
   const MainWindowState& state = session_.window;
   setWindowTitle(state.caption);
   trayIcon->setToolTip(state.trayTip);
-  if (!state.applicationTitle.isEmpty()) QApplication::setApplicationDisplayName(state.applicationTitle);
   TntEdit1->setText(state.TntEdit1);
   SpinEdit1->setValue(state.SpinEdit1);
   TntComboBox1->setCurrentIndex(state.TntComboBox1);
   SpinEdit2->setValue(state.SpinEdit2);
-  const std::pair<QCheckBox*, bool> boxes[] = {
-      {TntCheckBox1, state.TntCheckBox1},   {TntCheckBox2, state.TntCheckBox2},
-      {TntCheckBox3, state.TntCheckBox3},   {TntCheckBox4, state.TntCheckBox4},
-      {TntCheckBox5, state.TntCheckBox5},   {TntCheckBox6, state.TntCheckBox6},
-      {TntCheckBox7, state.TntCheckBox7},   {TntCheckBox8, state.TntCheckBox8},
-      {TntCheckBox9, state.TntCheckBox9},   {TntCheckBox10, state.TntCheckBox10},
-      {TntCheckBox11, state.TntCheckBox11}, {TntCheckBox12, state.TntCheckBox12},
-      {TntCheckBox13, state.TntCheckBox13}};
-  for (const auto& [box, on] : boxes) box->setChecked(on);
+  for (const auto& [box, field] : OptionBindings()) box->setChecked(*field);
   TntCheckBox8->setEnabled(state.TntCheckBox8Enabled);
   TntPanel2->setVisible(state.optionsVisible);
   TntPanel6->setVisible(state.logPaneVisible);
@@ -488,21 +482,20 @@ void TTntForm1::ApplyState() {
   if (state.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-// The window's controls back into the state the logic reads (closing saves from it).
-void TTntForm1::SyncOptionsToState() {
+QList<std::pair<QCheckBox*, bool*>> TTntForm1::OptionBindings() {
   MainWindowState& state = session_.window;
-  state.SpinEdit1 = SpinEdit1->value();
-  state.SpinEdit2 = SpinEdit2->value();
-  state.TntComboBox1 = TntComboBox1->currentIndex();
-  const std::pair<QCheckBox*, bool*> boxes[] = {
-      {TntCheckBox1, &state.TntCheckBox1},   {TntCheckBox2, &state.TntCheckBox2},
-      {TntCheckBox3, &state.TntCheckBox3},   {TntCheckBox4, &state.TntCheckBox4},
-      {TntCheckBox5, &state.TntCheckBox5},   {TntCheckBox6, &state.TntCheckBox6},
-      {TntCheckBox7, &state.TntCheckBox7},   {TntCheckBox8, &state.TntCheckBox8},
-      {TntCheckBox9, &state.TntCheckBox9},   {TntCheckBox10, &state.TntCheckBox10},
-      {TntCheckBox11, &state.TntCheckBox11}, {TntCheckBox12, &state.TntCheckBox12},
-      {TntCheckBox13, &state.TntCheckBox13}};
-  for (const auto& [box, on] : boxes) *on = box->isChecked();
+  return {{TntCheckBox1, &state.TntCheckBox1},   {TntCheckBox2, &state.TntCheckBox2},
+          {TntCheckBox3, &state.TntCheckBox3},   {TntCheckBox4, &state.TntCheckBox4},
+          {TntCheckBox5, &state.TntCheckBox5},   {TntCheckBox6, &state.TntCheckBox6},
+          {TntCheckBox7, &state.TntCheckBox7},   {TntCheckBox8, &state.TntCheckBox8},
+          {TntCheckBox9, &state.TntCheckBox9},   {TntCheckBox10, &state.TntCheckBox10},
+          {TntCheckBox11, &state.TntCheckBox11}, {TntCheckBox12, &state.TntCheckBox12},
+          {TntCheckBox13, &state.TntCheckBox13}};
+}
+
+// The window's placement into the state that closing saves; the options are there already.
+void TTntForm1::SyncPlacementToState() {
+  MainWindowState& state = session_.window;
   state.maximised = isMaximized();
   if (!state.maximised) {
     state.left = x();
@@ -514,7 +507,7 @@ void TTntForm1::SyncOptionsToState() {
 
 void TTntForm1::closeEvent(QCloseEvent* event) {
   if (closing_) return event->accept();
-  SyncOptionsToState();
+  SyncPlacementToState();
   if (!QueryClose(session_)) return event->ignore();
   closing_ = true;
   hide();
@@ -530,32 +523,27 @@ void TTntForm1::changeEvent(QEvent* event) {
   const auto* change = static_cast<QWindowStateChangeEvent*>(event);
   const bool wasMaximised = change->oldState() & Qt::WindowMaximized;
   if (isMaximized() != wasMaximised) WriteMaximised(session_, isMaximized());
+  if (isMinimized()) restoreMaximised_ = change->oldState() & Qt::WindowMaximized;
   if (isMinimized() && trayIcon->isVisible()) {
     QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
     if (TakeTrayHint(session_)) ShowBalloon("最小化", "Vemlor已经跑到这里来了!");
   }
 }
 
-void TTntForm1::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::SelectAll)) {
-    ListView1->selectAll();
-    ListView1->setFocus();
-    return;
-  }
-  QMainWindow::keyPressEvent(event);
-}
-
 bool TTntForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListView1 && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete) {
-      commands_.DeleteSelected(SelectedRows());
-      return true;
-    }
-    if (key->matches(QKeySequence::SelectAll)) {
-      ListView1->selectAll();
-      return true;
-    }
+  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+  if (!key) return QMainWindow::eventFilter(watched, event);
+  const auto* press = static_cast<QKeyEvent*>(event);
+  // The window sees its keys before any control: Ctrl+A selects every row wherever the focus is.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (press->matches(QKeySequence::SelectAll) && widget && widget->window() == this) {
+    if (event->type() == QEvent::KeyPress) ListView1->selectAll();
+    event->accept();
+    return true;
+  }
+  if (watched == ListView1 && event->type() == QEvent::KeyPress && press->key() == Qt::Key_Delete) {
+    commands_.DeleteSelected(SelectedRows());
+    return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -68,7 +68,6 @@ class TTntForm1 : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -85,17 +84,22 @@ class TTntForm1 : public QMainWindow {
   void ShowTaskMenu(const QPoint& at);
   void ShowLogMenu(const QPoint& at);
   void CopyLogRows(bool all);
-  void SyncOptionsToState();
+  // Each option check box with the state field it shows.
+  QList<std::pair<QCheckBox*, bool*>> OptionBindings();
+  void SyncPlacementToState();
   void ShowStatusTexts();
   void ShowGroups();
   void RestoreFromTray();
   void OpenInBrowser(const QString& address);
+  // The desktop opens the target; when it cannot, the log pane says so.
+  void OpenWithDesktop(const QString& target, const QString& mode);
 
   Session& session_;
   ShutdownServices shutdown_;
   TaskCommands commands_;
   platform::SleepInhibitor noSuspend_;
   bool closing_ = false;
+  bool restoreMaximised_ = false;  // the window was maximised when it went to the tray
 };
 
 }  // namespace app

@@ -38,6 +38,12 @@ QList<QIcon> StatusIcons() {
   return icons;
 }
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64}) icon.addPixmap(GlyphIcon("V", QColor("#0B3D91"), size).pixmap(size, size));
+  return icon;
+}
+
 QIcon FinishedTrayIcon() { return TrayPicture(QColor("#43A047"), "✓"); }
 
 QIcon BusyTrayIcon() { return TrayPicture(QColor("#1E88E5"), "↓"); }

@@ -10,6 +10,8 @@ namespace app {
 // Row icons by status: stopped, finished, failed, downloading, paused, waiting.
 QList<QIcon> StatusIcons();
 // The tray pictures: finished (`TntImage1`) and busy (`TntImage2`).
+// The program's own icon: windows, message boxes, the tray's menu.
+QIcon ProgramIcon();
 QIcon FinishedTrayIcon();
 QIcon BusyTrayIcon();
 QPixmap BannerStrip(int width, int height);

@@ -16,13 +16,15 @@
 
 namespace app {
 
+inline constexpr int kFewestParallel = 1;
+inline constexpr int kMostParallel = 5;
+
 // Options and texts the main window shows; the window binds its controls to these fields.
 struct MainWindowState {
   QString caption;
   QString trayTip;
-  QString applicationTitle;
   QString TntEdit1;               // download folder
-  int SpinEdit1 = 5;              // "同时下载任务数:" 1 to 5
+  int SpinEdit1 = 5;              // "同时下载任务数:" kFewestParallel to kMostParallel
   int TntComboBox1 = 0;           // "下载限速:" entry index
   int SpinEdit2 = 2;              // "缓存设置:" MB, 0 to 5
   bool TntCheckBox1 = false;      // "下载完毕自动关机"

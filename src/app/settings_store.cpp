@@ -58,6 +58,8 @@ void ReadDownloadKeys(const SettingsReader& reader, Session& session) {
   const QString folder = reader.Text("videopath").trimmed();
   w.TntEdit1 = folder.isEmpty() ? platform::DefaultDownloadFolder() : folder;
   reader.ReadNumber("maxthread", &w.SpinEdit1);
+  // The spin box holds 1 to 5, and so does what the start tick reads.
+  w.SpinEdit1 = std::clamp(w.SpinEdit1, kFewestParallel, kMostParallel);
   int speedIndex = w.TntComboBox1;
   reader.ReadNumber("speedlimitid", &speedIndex);
   ApplySpeedLimitIndex(session, speedIndex);

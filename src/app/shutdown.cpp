@@ -50,6 +50,7 @@ void ClearAllDoneOnUnfinishedRow(Session& session) {
 // Removes what only served the unfinished downloads; the downloaded and merged files stay.
 void CleanUp(Session& session) {
   const QString& folder = session.album.albumFolder;
+  if (folder.isEmpty()) return;  // no album: the names below would be taken in the working folder
   for (const char* file : {"clog.dxq", "log.dxq", "ylog.dxq", "idf.dxq", "arf.dxq", "idlist.dxq"})
     QFile::remove(folder + file);
   QDir(folder + "cntv").removeRecursively();

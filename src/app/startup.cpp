@@ -73,8 +73,8 @@ void AddWelcomeLines(Session& session) {
   if (session.site.L == "1")
     log.Add("当前服务器可能不支持断点续传,建议减少线程数量,增加下载稳定性");
   log.Add("准备就绪......");
-  if (service::CurrentProxySettings().passwordForThisRunOnly)
-    log.Add("系统密钥环不可用,代理密码无法保存,仅在本次运行中使用", 3);
+  if (service::CurrentProxySettings().passwordInClear)
+    log.Add("系统密钥环不可用,代理密码以明文保存在配置文件中", 3);
 }
 
 // Tools shipped beside the program are copied into the tool folder (never overwriting); the RTMP
@@ -139,7 +139,6 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   const Titles titles = TitlesFor(session.album.AlbumName, session.localeId);
   session.window.trayTip = titles.trayTip;
   session.window.caption = titles.caption;
-  session.window.applicationTitle = titles.applicationTitle;
 
   PrepareAlbumFolder(session);
   ComposeFileBases(session);

@@ -9,6 +9,8 @@
 namespace app {
 
 void SaveListStateNow(Session& session) {
+  // In proxy-setup mode there is no album folder: nothing to save, and nowhere.
+  if (session.album.albumFolder.isEmpty()) return;
   tasks::SaveListState(session.list, session.table, session.album.albumFolder);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/shell_open.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFileInfo>
@@ -34,18 +35,19 @@ bool ShowInFileManager(const QString& path) {
   return ShellOpen(QFileInfo(path).absolutePath());
 }
 
-TNative::TNative(QString target, QString mode)
-    : target_(std::move(target)), mode_(std::move(mode)) {
+TNative::TNative(QString target, QString mode, Failed failed)
+    : target_(std::move(target)), mode_(std::move(mode)), failed_(std::move(failed)) {
   connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
-void TNative::Open(const QString& target, const QString& mode) {
-  (new TNative(target, mode))->start();
+void TNative::Open(const QString& target, const QString& mode, Failed failed) {
+  (new TNative(target, mode, std::move(failed)))->start();
 }
 
 void TNative::run() {
-  if (mode_ == "path") ShowInFileManager(target_);
-  else ShellOpen(target_);
+  const bool opened = mode_ == "path" ? ShowInFileManager(target_) : ShellOpen(target_);
+  if (!opened && failed_)
+    QMetaObject::invokeMethod(QCoreApplication::instance(), failed_, Qt::QueuedConnection);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QThread>
+#include <functional>
 
 namespace platform {
 
@@ -11,9 +12,12 @@ namespace platform {
 class TNative : public QThread {
   Q_OBJECT
  public:
-  TNative(QString target, QString mode);
+  // Runs on the application's main thread when the desktop could not open the target.
+  using Failed = std::function<void()>;
+
+  TNative(QString target, QString mode, Failed failed);
   // Creates the thread and starts it; it deletes itself when done.
-  static void Open(const QString& target, const QString& mode = {});
+  static void Open(const QString& target, const QString& mode = {}, Failed failed = {});
 
  protected:
   void run() override;
@@ -21,6 +25,7 @@ class TNative : public QThread {
  private:
   QString target_;
   QString mode_;
+  Failed failed_;
 };
 
 // Opens one target with the desktop's default handler; false when no handler could start.

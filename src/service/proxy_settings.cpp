@@ -27,13 +27,14 @@ ProxySettings ReadProxySettings() {
   settings.user = key->ReadString("ProxyUsername");
   settings.useProxy = key->ReadString("useProxy");
   settings.password = platform::ReadSecret(kPasswordSecret).value_or(QString());
-  // A password left in the registry file in the clear moves into the keyring when it can.
+  // A password in the registry file in the clear moves into the keyring; it leaves the file only
+  // once the keyring holds it, so a machine without one keeps its password.
   if (key->HasValue("ProxyPassword")) {
-    const QString clear = key->ReadString("ProxyPassword");
-    settings.passwordForThisRunOnly = !platform::WriteSecret(kPasswordSecret, clear);
-    // Out of the file either way: the keyring holds it now, or this run only.
-    key->DeleteValue("ProxyPassword");
-    settings.password = clear;
+    settings.password = key->ReadString("ProxyPassword");
+    if (platform::WriteSecret(kPasswordSecret, settings.password))
+      key->DeleteValue("ProxyPassword");
+    else
+      settings.passwordInClear = true;
   }
   return settings;
 }

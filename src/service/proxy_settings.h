@@ -16,8 +16,8 @@ struct ProxySettings {
   QString password;
   QString useProxy;
   QString connection;
-  // The password could not go into the keyring: it is kept for this run only.
-  bool passwordForThisRunOnly = false;
+  // Without a keyring the password stays where it was, in the registry file in the clear.
+  bool passwordInClear = false;
 };
 
 // The stored values (registry key "Software\marwendle\Proxy" of HKEY_LOCAL_MACHINE, the password

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,28 @@ TEST(ShellOpenTest, TNativeOpensTargetsOrShowsTheFolderOfAPath) {
   // Without a file manager on the bus, "path" opens the folder that holds the file.
   TNative::Open("/tmp/album folder/clip.flv", "path");
   EXPECT_EQ(WaitForFile(record), "/tmp/album folder");
+}
+
+// An opener that fails (here: one that exits 3, as xdg-open does without a handler) is reported
+// on the main thread; a good one is not.
+TEST(ShellOpenTest, TNativeReportsATargetTheDesktopCouldNotOpen) {
+  const QString bin = testing_support::SandboxHome() + "failing-bin/";
+  QDir().mkpath(bin);
+  QFile script(bin + "xdg-open");
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexit 3\n");
+  script.close();
+  script.setPermissions(script.permissions() | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", (bin + ":" + path).toUtf8());
+  bool reported = false;
+  TNative::Open("/tmp/clip.flv", {}, [&reported] { reported = true; });
+  for (int i = 0; i < 500 && !reported; ++i) {
+    QCoreApplication::processEvents();
+    SystemClock().SleepMs(10);
+  }
+  qputenv("PATH", path);
+  EXPECT_TRUE(reported);
 }
 
 TEST(DialogServiceTest, ScriptAnswersInOrderThenDefaultsAndRecordsEveryQuestion) {

@@ -178,14 +178,15 @@ TEST_F(StartupTest, ConnectionFailureAnsweredNoEndsTheProgram) {
   EXPECT_FALSE(splash.filled);
 }
 
-TEST_F(StartupTest, WithoutAKeyringTheProxyPasswordServesThisRunOnly) {
+// Without a keyring the password stays in the file it was in, and the log says so.
+TEST_F(StartupTest, WithoutAKeyringTheProxyPasswordStaysInTheRegistryFile) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
   auto key = platform::RegistryKey::Open(platform::Hive::LocalMachine, "Software\\marwendle\\Proxy", true);
   ASSERT_TRUE(key && key->WriteString("ProxyPassword", "pw-1"));
   Run();
   EXPECT_EQ(service::CurrentProxySettings().password, "pw-1");
-  EXPECT_FALSE(key->HasValue("ProxyPassword"));  // never kept in the clear
-  EXPECT_EQ(LogMessages().last(), "系统密钥环不可用,代理密码无法保存,仅在本次运行中使用");
+  EXPECT_EQ(key->ReadString("ProxyPassword"), "pw-1");
+  EXPECT_EQ(LogMessages().last(), "系统密钥环不可用,代理密码以明文保存在配置文件中");
   service::SetCurrentProxySettings({});
 }
 
