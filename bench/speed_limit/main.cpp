@@ -22,6 +22,8 @@ constexpr int kTaskCounts[] = {1, 5};
 // Files large enough that no task ends within a run; they are sparse, so they cost no disk.
 constexpr qint64 kFileSize = qint64{2} << 30;
 constexpr int kSettleSeconds = 5;
+constexpr double kLeastRatio = 0.9;  // the goal: within 10 % of the limit
+constexpr double kMostRatio = 1.1;
 constexpr int kMeasuredSeconds = 20;
 
 // Bytes on disk at the end of the settling time and at the end of the measured time; nothing when
@@ -80,10 +82,12 @@ int main(int argc, char** argv) {
         continue;
       }
       const double rate = static_cast<double>(bytes->second - bytes->first) / kMeasuredSeconds;
+      const double ratio = rate / static_cast<double>(limit.bytesPerSecond);
+      if (ratio < kLeastRatio || ratio > kMostRatio) status = 1;
       std::printf("limit %5lld KB/s, %d task%s: %.0f bytes/s over %d s after the first %d s, "
                   "ratio to the limit %.3f\n",
                   limit.bytesPerSecond / 1000, tasks, tasks == 1 ? " " : "s", rate,
-                  kMeasuredSeconds, kSettleSeconds, rate / static_cast<double>(limit.bytesPerSecond));
+                  kMeasuredSeconds, kSettleSeconds, ratio);
       std::fflush(stdout);
     }
   }

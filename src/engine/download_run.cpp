@@ -11,6 +11,7 @@
 #include "engine/liveness.h"
 #include "engine/pptv_key_repair.h"
 #include "engine/site_renewals.h"
+#include "engine/temp_file_lock.h"
 #include "platform/clock.h"
 #include "platform/free_space.h"
 #include "platform/locale_codepage.h"
@@ -144,7 +145,7 @@ void DownloadRun::PrepareEntry(qsizetype index) {
   const QString tempPath = TempPathFor(FTargetPath);
   if (entryChanged && QFileInfo::exists(tempPath) &&
       QFileInfo(tempPath).size() < kStaleTempLimit)
-    QFile::remove(tempPath);
+    RemoveUnlessLocked(tempPath);
   DeleteStaleTemporaries(env.settings.albumFolder, FBaseName, FExt);
 }
 
@@ -155,7 +156,7 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
       return EntryOutcome::EndRun;
     }
     if (QFileInfo::exists(FTargetPath)) {
-      QFile::remove(TempPathFor(FTargetPath));
+      RemoveUnlessLocked(TempPathFor(FTargetPath));
       task.Status.set(tasks::status::kCompleted);
       succeeded_ = true;
       return EntryOutcome::Succeeded;
@@ -166,7 +167,7 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
     if (outcome == result::kComplete) return EntryOutcome::Succeeded;
     const AfterFailure next = HandleFailedAttempt(outcome);
     if (next == AfterFailure::EndRun) return EntryOutcome::EndRun;
-    if (family == SourceFamily::Pptv && !RepairPptvKey(*this)) {
+    if (family == SourceFamily::Pptv && !Stopped() && !RepairPptvKey(*this)) {
       Log(QStringLiteral("修复地址key出现错误"), 3);
       return EntryOutcome::Left;
     }

@@ -126,11 +126,14 @@ class DownloadRun {
 
   // Transfer pieces.
   QByteArray EffectiveNoResume() const;
-  std::optional<qint64> PrepareTempFile(const QByteArray& address, const QString& tempPath);
+  // Resumes the locked temporary file or empties it; `existed` tells whether it was there before.
+  void PrepareTempFile(const QByteArray& address, const QString& tempPath, bool existed);
   void DecideResumable(const QByteArray& address);
   qint64 DecideAfterRequest(const platform::HttpResult& answer, const QString& tempPath);
   qint64 CompleteAsItStands(const QString& tempPath);
   qint64 EndAfterWriteFailure(const QString& tempPath);
+  // Renames a finished file; false, with the reason kept, when it cannot.
+  bool MoveFinishedFile(const QString& from, const QString& to);
   qint64 FinishFile(const QString& tempPath);
   // The family's file total; -1 for sources that fetch in one piece.
   qint64 FamilyTotal() const;
@@ -151,6 +154,7 @@ class DownloadRun {
   QString fileError_;  // why the temporary file could not be created or written
   bool writeFailed_ = false;
   bool lengthAnnounced_ = false;
+  bool chunkedBody_ = false;
   bool succeeded_ = false;
   std::unique_ptr<QFile> FTempStream;
   std::unique_ptr<QBuffer> FBuffer;

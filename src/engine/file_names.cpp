@@ -1,5 +1,7 @@
 #include "engine/file_names.h"
 
+#include "engine/temp_file_lock.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,10 +25,12 @@ QString WithExtension(const QString& path, const QByteArray& ext) {
 void DeleteStaleTemporaries(const QString& albumFolder, const QString& baseName,
                             const QByteArray& ext) {
   const QString base = albumFolder + baseName;
+  // A temporary file that another writer holds is not stale.
   for (const char* other : {".flv", ".f4v", ".m4v", ".mp4"})
-    if (ext != other) QFile::remove(base + QString::fromLatin1(other) + QStringLiteral(".bc"));
-  for (const char* leftover : {".html.bc", ".html", ".bc"})
-    QFile::remove(base + QString::fromLatin1(leftover));
+    if (ext != other) RemoveUnlessLocked(base + QString::fromLatin1(other) + QStringLiteral(".bc"));
+  for (const char* leftover : {".html.bc", ".bc"})
+    RemoveUnlessLocked(base + QString::fromLatin1(leftover));
+  QFile::remove(base + QStringLiteral(".html"));
   if (!baseName.isEmpty() && QFileInfo(base).isFile()) QFile::remove(base);
 }
 

@@ -1,21 +1,17 @@
 // The temporary file at the start of an attempt: resume it when the server honours ranges and its
 // head is media, else start it again from empty.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 
 #include "engine/container_magic.h"
 #include "engine/download_run.h"
-#include "engine/file_error.h"
 #include "engine/probe_request.h"
 #include "platform/clock.h"
 #include "platform/locale_codepage.h"
 #include "service/address_escaping.h"
 #include "service/request_profile.h"
-#include "tasks/status_texts.h"
 
 namespace engine {
 namespace {
@@ -24,14 +20,7 @@ constexpr qint64 kReopenWaitMs = 3000;
 constexpr platform::HttpRange kProbeRange{100, 200};
 constexpr qint64 kProbeRangeLength = 101;
 
-// Creates or empties the file; 0, else the error number.
-int CreateEmpty(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                        0666);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
-}
+void CreateEmpty(const QString& path) { ::truncate(QFile::encodeName(path).constData(), 0); }
 
 // Keeps a file whose head may be resumed and empties any other; nothing when it cannot be read.
 std::optional<bool> KeepIfResumable(const QString& path) {
@@ -53,37 +42,19 @@ QByteArray DownloadRun::EffectiveNoResume() const {
   return own.isEmpty() ? FNoResume.trimmed() : own;
 }
 
-std::optional<qint64> DownloadRun::PrepareTempFile(const QByteArray& address,
-                                                const QString& tempPath) {
-  if (task.PauseRequest != tasks::kFlagClear) {
-    FStop = true;
-    return result::kPausedBeforeRequest;
-  }
-  const QString targetPath = tempPath.chopped(3);
-  if (QFileInfo::exists(targetPath)) {
-    QFile::remove(tempPath);
-    task.Status.set(tasks::status::kCompleted);
-    return result::kComplete;
-  }
-  if (QFileInfo::exists(tempPath) && EffectiveNoResume() != "1") {
+void DownloadRun::PrepareTempFile(const QByteArray& address, const QString& tempPath, bool existed) {
+  // Every change happens in place: the attempt's lock is on this file.
+  if (existed && EffectiveNoResume() != "1") {
     DecideResumable(address);
     if (!FResumable) {
       CreateEmpty(tempPath);
     } else if (!KeepIfResumable(tempPath)) {
       platform::AppClock().SleepMs(kReopenWaitMs);
-      if (!KeepIfResumable(tempPath)) {
-        QFile::remove(tempPath);
-        CreateEmpty(tempPath);
-      }
+      if (!KeepIfResumable(tempPath)) CreateEmpty(tempPath);
     }
-    return std::nullopt;
+    return;
   }
-  QFile::remove(tempPath);
-  if (const int error = CreateEmpty(tempPath); error != 0 && !QFileInfo::exists(tempPath)) {
-    fileError_ = FileErrorReason(error);
-    return result::kCannotCreate;
-  }
-  return std::nullopt;
+  CreateEmpty(tempPath);
 }
 
 void DownloadRun::DecideResumable(const QByteArray& address) {

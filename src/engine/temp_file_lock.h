@@ -13,13 +13,16 @@ class TempFileLock {
   TempFileLock(const TempFileLock&) = delete;
   TempFileLock& operator=(const TempFileLock&) = delete;
 
-  // Locks the file at `path` (which must exist), letting go of any earlier lock first. False with
-  // the error number when it cannot be opened or another holder has it.
+  // Locks the file at `path`, made empty when it is missing, letting go of any earlier lock first.
+  // False with the error number when it cannot be opened or made, or another holder has it.
   bool Acquire(const QString& path, int* errorNumber);
   void Release();
 
  private:
   int fd_ = -1;
 };
+
+// Deletes a temporary file unless another writer holds its lock; false when it stays.
+bool RemoveUnlessLocked(const QString& path);
 
 }  // namespace engine

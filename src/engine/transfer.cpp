@@ -14,8 +14,10 @@
 #include "platform/base64_line.h"
 #include "platform/clock.h"
 #include "platform/locale_codepage.h"
+#include "platform/name_fit.h"
 #include "service/address_escaping.h"
 #include "service/proxy_settings.h"
+#include "tasks/status_texts.h"
 
 namespace engine {
 namespace {
@@ -125,19 +127,24 @@ void DownloadRun::CloseAttempt() {
 qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPath) {
   const QString tempPath = TempPathFor(targetPath);
   writeFailed_ = false;
-  // Held while this attempt prepares and writes the file; nobody else may touch it meanwhile.
+  if (task.PauseRequest != tasks::kFlagClear) {
+    FStop = true;
+    return result::kPausedBeforeRequest;
+  }
+  if (QFileInfo::exists(targetPath)) {
+    RemoveUnlessLocked(tempPath);
+    task.Status.set(tasks::status::kCompleted);
+    return result::kComplete;
+  }
+  const bool existed = QFileInfo::exists(tempPath);
+  // Held while this attempt prepares and writes the file (made here when missing), so no second
+  // writer, another program on the same album among them, touches it meanwhile.
   TempFileLock lock;
-  int lockError = 0;
-  if (QFileInfo::exists(tempPath) && !lock.Acquire(tempPath, &lockError)) {
-    fileError_ = FileErrorReason(lockError);
+  if (int error = 0; !lock.Acquire(tempPath, &error)) {
+    fileError_ = FileErrorReason(error);
     return result::kCannotCreate;
   }
-  if (const std::optional<qint64> early = PrepareTempFile(address, tempPath)) return *early;
-  // The preparation may have made the file anew.
-  if (!lock.Acquire(tempPath, &lockError)) {
-    fileError_ = FileErrorReason(lockError);
-    return result::kCannotCreate;
-  }
+  PrepareTempFile(address, tempPath, existed);
 
   FTempStream = std::make_unique<QFile>(tempPath);
   if (!FTempStream->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
@@ -191,6 +198,8 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
   events.headersEnd = [&](const platform::ResponseHead& head) {
     lastHeaderText_ = head.Text();
     lengthAnnounced_ = head.contentLength() >= 0;
+    // Only chunks mark the end of a body; without them a cut connection looks like an end.
+    chunkedBody_ = head.Value("Transfer-Encoding").toLower().contains("chunked");
     FTotal = head.contentLength() + FReceived;
     task.Done = FReceived;
     task.LastDone = FReceived;
@@ -366,8 +375,9 @@ qint64 DownloadRun::DecideAfterRequest(const platform::HttpResult& answer,
   if (status == 200 || status == 206) {
     recordUnlessStoppedOrPage();
     if (!Flush()) return EndAfterWriteFailure(tempPath);
-    // Without an announced length, a body that came to its end is the whole file.
-    if (!lengthAnnounced_ && answer.end == platform::HttpEnd::Normal) FTotal = FReceived;
+    // Without an announced length, a chunked body that came to its last chunk is the whole file.
+    if (!lengthAnnounced_ && chunkedBody_ && answer.end == platform::HttpEnd::Normal)
+      FTotal = FReceived;
     if (IsCloseEnough(FTotal, FReceived)) {
       CloseAttempt();
       return FinishFile(tempPath);
@@ -392,11 +402,18 @@ qint64 DownloadRun::EndAfterWriteFailure(const QString& tempPath) {
 
 qint64 DownloadRun::CompleteAsItStands(const QString& tempPath) {
   CloseAttempt();
-  QFile::rename(tempPath, tempPath.chopped(3));
+  if (!MoveFinishedFile(tempPath, tempPath.chopped(3))) return result::kCannotWrite;
   FTotal = FReceived;
   PublishProgress();
   RecordStatusCode();
   return result::kComplete;
+}
+
+bool DownloadRun::MoveFinishedFile(const QString& from, const QString& to) {
+  QFile file(from);
+  if (file.rename(to)) return true;
+  fileError_ = file.errorString();
+  return false;
 }
 
 qint64 DownloadRun::FinishFile(const QString& tempPath) {
@@ -405,14 +422,22 @@ qint64 DownloadRun::FinishFile(const QString& tempPath) {
     // The timestamp repair takes plain ASCII paths only.
     QByteArray name = platform::Base64OneLine(platform::ToAnsi(target));
     for (char unsafe : {'/', '#', '\r', '\n'}) name.replace(unsafe, '_');
-    const QString asciiPath =
-        QFileInfo(target).absolutePath() + QLatin1Char('/') + QString::fromLatin1(name) + ".flv";
-    QFile::rename(tempPath, asciiPath);
-    env.branches->RebaseFlvTimestamps(*this, asciiPath);
-    Log(QStringLiteral("fixed"), 3);
-    QFile::rename(asciiPath, target);
-  } else {
-    QFile::rename(tempPath, target);
+    // A long path makes a long name: its end, where the files differ, is what stays.
+    const QString asciiName = platform::FitName(QString::fromLatin1(name) + ".flv",
+                                                platform::kMaxNameBytes, name.size() + 4);
+    const QString asciiPath = QFileInfo(target).absolutePath() + QLatin1Char('/') + asciiName;
+    if (MoveFinishedFile(tempPath, asciiPath)) {
+      env.branches->RebaseFlvTimestamps(*this, asciiPath);
+      Log(QStringLiteral("fixed"), 3);
+      if (!MoveFinishedFile(asciiPath, target)) {
+        QFile::rename(asciiPath, tempPath);  // kept where the next attempt looks for it
+        return result::kCannotWrite;
+      }
+    } else if (!MoveFinishedFile(tempPath, target)) {
+      return result::kCannotWrite;
+    }
+  } else if (!MoveFinishedFile(tempPath, target)) {
+    return result::kCannotWrite;
   }
   for (const auto& [list, shown] :
        {std::pair{env.settings.site.F, ".flv"}, std::pair{env.settings.site.P, ".mp4"}}) {

@@ -16,6 +16,22 @@ void Join(QString* name, const QString& separator, const QString& part) {
   *name = name->isEmpty() ? part : *name + separator + part;
 }
 
+// The name without the endings the program puts after a file base: "a.mp4" and "a" share it, and
+// their files would meet ("a" + ".mp4.bc" is the temporary file of both).
+QString FileFamily(QString name) {
+  static const QStringList kEndings = {".bc", ".flv", ".mp4", ".f4v", ".m4v", ".html"};
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (const QString& ending : kEndings) {
+      if (name.size() > ending.size() && name.endsWith(ending)) {
+        name.chop(ending.size());
+        cut = true;
+      }
+    }
+  }
+  return name;
+}
+
 qsizetype SegmentSuffixLength(const QString& name) {
   if (name.size() < kSegmentSuffixLength) return 0;
   const QStringView suffix = QStringView(name).right(kSegmentSuffixLength);
@@ -45,17 +61,17 @@ QString SafeFileBase(const QString& composed, int copy) {
 }
 
 void AssignFileBases(TaskTable& table, bool withId, bool withSource) {
-  QSet<QString> taken;
-  QHash<QString, int> nextCopy;  // per first-choice name, where the search for a free one goes on
+  QSet<QString> taken;           // file families in use
+  QHash<QString, int> nextCopy;  // per first choice, where the search for a free one goes on
   for (qint32 id = 0; id < table.Count(); ++id) {
     Rmusic& task = table[id];
     const QString composed = ComposeFileBase(task, withId, withSource);
     QString base = SafeFileBase(composed);
-    const QString firstChoice = BaseNameOf(base);
+    const QString firstChoice = FileFamily(BaseNameOf(base));
     int& copy = nextCopy[firstChoice];
     if (copy == 0) copy = 2;
-    while (taken.contains(BaseNameOf(base))) base = SafeFileBase(composed, copy++);
-    taken.insert(BaseNameOf(base));
+    while (taken.contains(FileFamily(BaseNameOf(base)))) base = SafeFileBase(composed, copy++);
+    taken.insert(FileFamily(BaseNameOf(base)));
     task.FileBase.set(base);
   }
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
 
 #include "platform/clock.h"
 
@@ -44,22 +42,6 @@ TEST_F(SpeedLimiterTest, AWaitEndsOnAStopOrWhenTheLimitIsLifted) {
   });
   EXPECT_LT(clock.NowMs(), 1000);
   EXPECT_FALSE(limiter.Draw(100000000, {}));
-}
-
-// Several workers together: what they drew never runs ahead of the limit by more than the burst
-// and the chunks in flight.
-TEST_F(SpeedLimiterTest, WorkersTogetherKeepToTheLimit) {
-  constexpr int kWorkers = 5;
-  constexpr qint64 kChunk = 25000;
-  constexpr int kChunksEach = 200;
-  std::vector<std::thread> workers;
-  for (int i = 0; i < kWorkers; ++i)
-    workers.emplace_back([this] {
-      for (int n = 0; n < kChunksEach; ++n) limiter.Draw(kChunk, {});
-    });
-  for (std::thread& worker : workers) worker.join();
-  const qint64 drawn = kWorkers * kChunksEach * kChunk;
-  EXPECT_LE(drawn, limit * clock.NowMs() / 1000 + limit / 4 + kWorkers * kChunk);
 }
 
 }  // namespace

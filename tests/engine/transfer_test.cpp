@@ -127,6 +127,22 @@ TEST_F(TransferTest, AnAbsurdLengthCountsAsUnknown) {
   EXPECT_LE(task.TotalSize.load(), kMediaSize + 1);
 }
 
+// Minutes spent waiting for a low speed limit are no silence of the server: the transfer flows on.
+TEST_F(TransferTest, WaitingForTheSpeedLimitIsNoStall) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  tasks::Rmusic& task = NewTask();
+  // Chosen once the request has its large chunks: each costs minutes at this limit.
+  constexpr qint64 kLimit = 1000;
+  host.onRow = [this](const QString&) { controls.SpeedLimit = kLimit; };
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), kComplete);
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
+  EXPECT_GE(clock.NowMs(), (kMediaSize - kLimit / 4) * 1000 / kLimit);
+  EXPECT_EQ(task.LastStatusCode.get(), QStringLiteral("200"));
+}
+
 TEST_F(TransferTest, ARangeNotSatisfiableCompletesTheFileAsItStands) {
   const QByteArray media = FlvBytes(kMediaSize);
   service.WriteFile("a.flv", media);

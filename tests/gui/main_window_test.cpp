@@ -18,6 +18,7 @@ namespace {
 
 class WindowTest : public ShellTest {
  protected:
+
   static StartupServices TwoClips() {
     StartupServices services;
     services.fetchAlbum = [](Session&, StartupView&) -> std::optional<QString> {
@@ -90,6 +91,80 @@ TEST_F(WindowTest, ControlsReachTheStateAndBack) {
   EXPECT_FALSE(session.list.Row(2).checked);
   QTest::keyClick(window.ListView1, Qt::Key_Delete);  // asks before deleting
   EXPECT_EQ(dialogs.Asked().last().title, "删除任务");
+}
+
+// What the ticks and commands read changes with the control, not at close.
+TEST_F(WindowTest, OptionsHoldFromTheMomentTheyChange) {
+  auxiliary::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  RunMainWindowCreation(session, splash, TwoClips());
+  window.ApplyState();
+  window.show();
+  window.SpinEdit1->setValue(2);
+  EXPECT_EQ(session.window.SpinEdit1, 2);
+  const std::pair<QCheckBox*, bool*> options[] = {
+      {window.TntCheckBox5, &session.window.TntCheckBox5},
+      {window.TntCheckBox4, &session.window.TntCheckBox4},
+      {window.TntCheckBox1, &session.window.TntCheckBox1},
+      {window.TntCheckBox10, &session.window.TntCheckBox10},
+      {window.TntCheckBox12, &session.window.TntCheckBox12}};
+  for (const auto& [box, field] : options) {
+    const bool before = *field;
+    box->click();
+    EXPECT_EQ(*field, !before) << box->text().toStdString();
+  }
+  EXPECT_EQ(session.controls.closeFileCheck.load(), session.window.TntCheckBox10);
+}
+
+// The window sees Ctrl+A before any of its controls.
+TEST_F(WindowTest, CtrlAInAnyControlSelectsEveryRow) {
+  auxiliary::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  RunMainWindowCreation(session, splash, TwoClips());
+  window.ApplyState();
+  window.show();
+  QTest::keyClick(window.TntEdit1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(window.SelectedRows(), (QList<int>{0, 1, 2}));
+  EXPECT_TRUE(window.TntEdit1->selectedText().isEmpty());
+}
+
+// Selected rows keep a strong background and white text, so they stay readable.
+TEST_F(WindowTest, SelectedRowsStayReadable) {
+  auxiliary::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  RunMainWindowCreation(session, splash, TwoClips());
+  window.ApplyState();
+  window.show();
+  QTreeView* list = window.ListView1;
+  list->selectAll();
+  const QModelIndex row = list->model()->index(0, 1, list->model()->index(0, 0));
+  const QRect cell = list->visualRect(row);
+  ASSERT_TRUE(cell.isValid());
+  const QImage picture = list->viewport()->grab(cell).toImage();
+  int background = 0, white = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (pixel == QColor("#3D7DD8")) ++background;
+      if (pixel.lightness() > 240) ++white;
+    }
+  EXPECT_GT(background, picture.width() * picture.height() / 2);
+  EXPECT_GT(white, 0);  // the text
+}
+
+// The status bar shows the whole limit text, whatever its length.
+TEST_F(WindowTest, TheStatusBarShowsItsTextsWhole) {
+  auxiliary::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  RunMainWindowCreation(session, splash, TwoClips());
+  window.ApplyState();
+  window.show();
+  session.status.panel2 = "当前限速:10000K/S   瞬间速度: 195.31 KB/s   |";
+  session.timers.Timer5.start(0);
+  QTest::qWait(50);
+  QLabel* panel = window.statusPanels[2];
+  EXPECT_EQ(panel->text(), session.status.panel2);
+  EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
 }
 
 TEST_F(WindowTest, ClosingAsksThenSavesAndStopsTheTimers) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 #include <QFile>
 #include <QProcess>
 
@@ -59,6 +61,52 @@ TEST_F(HeadlessRunTest, TheDemoAlbumDownloadsByteForByte) {
   // The normal close saved the list state and the settings.
   EXPECT_TRUE(QFile::exists(album + "ylog.dxq"));
   EXPECT_TRUE(QFile::exists(platform::ToolFolder() + "tesraset.ini"));
+}
+
+// Titles too long for a file name, records that would share a file and a clip id that points out
+// of the album folder: every segment still arrives in a file of its own inside the album folder.
+TEST_F(HeadlessRunTest, HostileNamesStillGiveEverySegmentItsOwnFile) {
+  const QString longTitle = QString(100, QChar(0x957F));  // 300 bytes of UTF-8
+  struct Record {
+    QString clipId;
+    QString title;
+    const char* media;
+  };
+  const Record records[] = {
+      {"9001", longTitle + "-0001", "youku/9001-0001.flv"},
+      {"9001", longTitle + "-0002", "youku/9001-0002.flv"},
+      {"9002", "同名-0001", "youku/9001-0003.flv"},
+      {"9002", "同名-0001", "bilibili/9002-0001.mp4"},
+      {"../../escape", "出逃-0001", "bilibili/9002-0002.mp4"},
+  };
+  QString answer = "<R>长名专辑\n<T>2\n<F>{base}/album/125.htm\n";
+  for (const Record& r : records)
+    answer += "<$>\n<X>" + r.clipId + "\n<N>" + r.title + "\n<P>优酷网\n<PE>YOUKU\n<QX>high\n" +
+              "<ORG>{base}/show/1.htm\n<EXPLODEID>1\n<U>{base}/" + r.media + "\n<&>\n";
+  service.WriteCatalogueFile("125.answer", answer);
+  service.WriteCatalogueFile("125.page", "{base}/album/125.htm\n");
+  const QString downloads = testing_support::SandboxHome() + "FDownload/";
+  const QString album = downloads + "长名专辑/";
+
+  QByteArray output;
+  ASSERT_EQ(Run(album, "dud00125.exe", &output), 0) << output.toStdString();
+
+  QList<QByteArray> arrived;
+  QStringList names;
+  for (const QFileInfo& file :
+       QDir(album).entryInfoList({"*.flv", "*.mp4"}, QDir::Files | QDir::Hidden)) {
+    EXPECT_LE(file.fileName().toUtf8().size(), 255) << file.fileName().toStdString();
+    arrived << Read(file.filePath());
+    names << file.fileName();
+  }
+  QList<QByteArray> served;
+  for (const Record& r : records) served << Read(service.MediaFolder() + "/" + r.media);
+  std::sort(arrived.begin(), arrived.end());
+  std::sort(served.begin(), served.end());
+  EXPECT_EQ(names.size(), 5) << names.join('\n').toStdString();
+  EXPECT_TRUE(arrived == served);  // byte for byte, each source once
+  EXPECT_EQ(QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"长名专辑"});
 }
 
 TEST_F(HeadlessRunTest, AProgramFileWithoutAnAlbumEndsStartUp) {

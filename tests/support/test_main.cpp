@@ -1,5 +1,5 @@
-// Test entry: a sandboxed HOME and XDG folders for the whole process, an offscreen application
-// object, and a fresh sandbox before every test.
+// Test entry: a sandboxed HOME and XDG folders for the whole process, an application object
+// (offscreen, or on the display a runner gave the test), and a fresh sandbox before every test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +15,8 @@ class FreshSandbox : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless a test runner put the test on a display of its own.
+  if (qgetenv("QT_QPA_PLATFORM") != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
   // Where the tests find the files of the source tree (the demo catalogue among them).
   if (qEnvironmentVariableIsEmpty("TESRA_SOURCE_DIR")) qputenv("TESRA_SOURCE_DIR", TESRA_SOURCE_DIR);
   testing_support::ResetSandbox();

@@ -40,8 +40,7 @@ TEST(FitNameTest, KeepsTheTailAndCutsWholeCharactersBeforeIt) {
     EXPECT_LE(Bytes(fitted), c.maxBytes);
     EXPECT_TRUE(fitted.endsWith(c.in.right(std::min(c.keptTail, c.maxBytes))));
     EXPECT_FALSE(fitted.contains('/'));
-    EXPECT_FALSE(fitted.toUtf8().contains(QString(QChar(0xFFFD)).toUtf8()));  // no half pair
-    EXPECT_EQ(QString::fromUtf8(fitted.toUtf8()), fitted);
+    EXPECT_EQ(QString::fromUtf8(fitted.toUtf8()), fitted);  // no half of a surrogate pair
     if (!c.out.isEmpty()) {
       EXPECT_EQ(fitted, c.out);
     }

@@ -4,6 +4,7 @@
 #include "platform/desktop_shortcut.h"
 #include "support/shell_fixture.h"
 #include "tasks/build_task_list.h"
+#include "tasks/file_base.h"
 #include "tasks/list_files.h"
 
 using namespace app;
@@ -146,6 +147,19 @@ TEST_F(CommandsTest, RedownloadRemovesTheFilesOfFailedRows) {
   EXPECT_FALSE(QFileInfo::exists(session.album.albumFolder + "base0.flv.bc"));
   EXPECT_EQ(Status(1), "暂停");
   EXPECT_TRUE(QFileInfo::exists(session.album.albumFolder + "base1.flv.bc"));
+}
+
+// A clip id from the service that points out of the album folder names a file inside it.
+TEST_F(CommandsTest, RedownloadDeletesNothingOutsideTheAlbumFolder) {
+  const QString victim = session.album.albumFolder + "../victim-x.flv";
+  WriteFile(victim);
+  session.table[0].ClipId.set("../victim");
+  session.table[0].Title.set("x");
+  tasks::AssignFileBases(session.table, true, false);
+  SetRows({"失败", "停止", "停止", "停止"});
+  Commands().Redownload({0});
+  EXPECT_TRUE(QFileInfo::exists(victim));
+  EXPECT_FALSE(session.table[0].FileBase.get().contains('/'));
 }
 
 TEST_F(CommandsTest, DeleteHidesRowsRemembersThemAndComesBackWithoutTheList) {

@@ -68,6 +68,7 @@ TEST(FileBaseTest, RecordsThatWouldShareAFileGetCopyNumbers) {
       {"", "", QString::fromUtf8("猫😺-0001")},  // the code page lacks both: both read "猫?"
       {"", "", "无编号"},
       {"", "", "无编号"},
+      {"", "", "无编号.mp4"},  // its files would be the first one's: "无编号" + ".mp4.bc"
   };
   const QStringList bases = BasesOf(records, false, false);
   EXPECT_EQ(bases, BasesOf(records, false, false));
@@ -76,6 +77,7 @@ TEST(FileBaseTest, RecordsThatWouldShareAFileGetCopyNumbers) {
   EXPECT_EQ(bases[2], "同名 (3)-0001");
   EXPECT_EQ(bases[4], QString::fromUtf8("猫😺 (2)-0001"));
   EXPECT_EQ(bases[6], "无编号 (2)");
+  EXPECT_EQ(bases[7], "无编号.mp4 (3)");
   QSet<QString> files;
   for (const QString& base : bases) files.insert(tasks::BaseNameOf(base));
   EXPECT_EQ(files.size(), bases.size());
