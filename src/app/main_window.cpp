@@ -22,6 +22,19 @@ namespace {
 
 constexpr int kColumnWidths[] = {75, 150, 125, 100, 100, 75, 100, 100, 75};
 
+// The handle dark on a light groove: the toolkit's own style draws a light handle on a darker
+// groove, so the bar seemed to run backwards (its handle looked like the empty part).
+constexpr char kScrollBars[] =
+    "QScrollBar { background: #EEF1F5; border: none; }"
+    "QScrollBar:horizontal { height: 14px; }"
+    "QScrollBar:vertical { width: 14px; }"
+    "QScrollBar::handle { background: #A9B4C2; border-radius: 4px; }"
+    "QScrollBar::handle:hover { background: #8A97A8; }"
+    "QScrollBar::handle:horizontal { min-width: 24px; margin: 3px 0; }"
+    "QScrollBar::handle:vertical { min-height: 24px; margin: 0 3px; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
+
 QPushButton* BigButton(const QString& caption, const QString& glyph, const QColor& colour) {
   auto* button = new QPushButton(GlyphIcon(glyph, colour, 22), caption);
   button->setFixedSize(189, 49);
@@ -255,7 +268,8 @@ void TTntForm1::BuildTaskList() {
       "QTreeView { background: #FBFDFF; color: #555555;"
       " selection-background-color: #3D7DD8; selection-color: white; }"
       "QTreeView::item { border-right: 1px solid #E4E8EE; border-bottom: 1px solid #E4E8EE; }"
-      "QTreeView::item:selected { background: #3D7DD8; color: white; }");
+      "QTreeView::item:selected { background: #3D7DD8; color: white; }" +
+      QString(kScrollBars));
   for (int column = 0; column < tasks::TaskListModel::ColumnCount; ++column)
     ListView1->setColumnWidth(column, kColumnWidths[column]);
   ListView1->installEventFilter(this);
@@ -287,6 +301,7 @@ QWidget* TTntForm1::BuildLogPane() {
   TntListView1->setColumnWidth(0, 200);
   TntListView1->header()->setStretchLastSection(true);
   TntListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  TntListView1->setStyleSheet(kScrollBars);
   layout->addWidget(TntListView1);
   TntPanel6->setMinimumHeight(60);
   TntPanel6->resize(TntPanel6->width(), 120);

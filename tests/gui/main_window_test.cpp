@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,6 +151,27 @@ TEST_F(WindowTest, SelectedRowsStayReadable) {
     }
   EXPECT_GT(background, picture.width() * picture.height() / 2);
   EXPECT_GT(white, 0);  // the text
+}
+
+// At the list's left edge the scroll bar's handle, the darker part, stands at its left end.
+TEST_F(WindowTest, TheListsScrollBarShowsWhereTheListIs) {
+  auxiliary::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  RunMainWindowCreation(session, splash, TwoClips());
+  window.ApplyState();
+  window.resize(700, 500);
+  window.show();
+  QTest::qWait(50);
+  QScrollBar* bar = window.ListView1->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  ASSERT_EQ(bar->value(), 0);
+  const auto lightness = [bar](double at) {
+    const QImage picture = bar->grab().toImage();
+    return picture.pixelColor(static_cast<int>(picture.width() * at), picture.height() / 2).lightness();
+  };
+  EXPECT_LT(lightness(0.1), lightness(0.9));
+  bar->setValue(bar->maximum());
+  EXPECT_GT(lightness(0.1), lightness(0.9));
 }
 
 // The status bar shows the whole limit text, whatever its length.
