@@ -1,5 +1,6 @@
 // One worker thread over one task, from its addresses to the end of its run.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -81,18 +82,33 @@ TEST_F(WorkerRunTest, ALateDeleteOfTheLastWorkerLeavesTheNextOnesFlags) {
 TEST_F(WorkerRunTest, AFileThatCannotBeCreatedEndsTheRunWithItsReason) {
   service.WriteFile("clip/a.flv", FlvBytes(5000));
   WriteAll(album.path() + "/not-a-folder", "a file");
-  settings.albumFolder = album.path() + "/not-a-folder/";
-  tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
+  // Tests run as root, for whom permissions do not hold: an immutable folder refuses even root.
+  const QString readOnly = album.path() + "/read-only/";
+  ASSERT_TRUE(QDir().mkpath(readOnly));
+  const bool immutable = platform::RunAndWait("chattr +i \"" + readOnly + "\"") == 0;
+  struct Case {
+    QString folder;
+    const char* reason;
+  };
+  QList<Case> cases = {{album.path() + "/not-a-folder/", "下载目录不是文件夹"}};
+  if (immutable) cases.append({readOnly, "没有写入权限"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    host.rows.clear();
+    settings.albumFolder = c.folder;
+    tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
 
-  RunWorker(task);
+    RunWorker(task);
 
-  EXPECT_EQ(task.Status.get(), QStringLiteral("失败"));
-  EXPECT_TRUE(MediaRequests().isEmpty());
-  ASSERT_FALSE(host.rows.isEmpty());
-  EXPECT_EQ(host.rows.last().first, 1);
-  EXPECT_TRUE(host.rows.last().second.contains(settings.albumFolder));
-  EXPECT_TRUE(host.rows.last().second.contains(QStringLiteral("下载目录不是文件夹")));
-  EXPECT_LT(host.rows.size(), 20);
+    EXPECT_EQ(task.Status.get(), QStringLiteral("失败"));
+    EXPECT_TRUE(MediaRequests().isEmpty());
+    ASSERT_FALSE(host.rows.isEmpty());
+    EXPECT_EQ(host.rows.last().first, 1);
+    EXPECT_TRUE(host.rows.last().second.contains(c.folder));
+    EXPECT_TRUE(host.rows.last().second.contains(QString::fromUtf8(c.reason)));
+    EXPECT_LT(host.rows.size(), 20);
+  }
+  if (immutable) platform::RunAndWait("chattr -i \"" + readOnly + "\"");
 }
 
 // Writes refused by the system (a file size limit here; a full disk alike) are no success: the

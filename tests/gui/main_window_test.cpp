@@ -38,6 +38,14 @@ class WindowTest : public ShellTest {
     return services;
   }
 
+  // Start-up with two clips, then the window shows what it put into the state.
+  void OpenWith(TTntForm1& window) {
+    auxiliary::TTntForm4 splash;
+    ASSERT_EQ(RunMainWindowCreation(session, splash, TwoClips()), StartupOutcome::Running);
+    window.ApplyState();
+    window.show();
+  }
+
 };
 
 TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {
@@ -69,11 +77,8 @@ TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {
 }
 
 TEST_F(WindowTest, ControlsReachTheStateAndBack) {
-  auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
-  RunMainWindowCreation(session, splash, TwoClips());
-  window.ApplyState();
-  window.show();
+  OpenWith(window);
 
   QTest::mouseClick(window.TntBitBtn19, Qt::LeftButton);
   EXPECT_TRUE(window.TntPanel2->isVisible());
@@ -96,11 +101,8 @@ TEST_F(WindowTest, ControlsReachTheStateAndBack) {
 
 // What the ticks and commands read changes with the control, not at close.
 TEST_F(WindowTest, OptionsHoldFromTheMomentTheyChange) {
-  auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
-  RunMainWindowCreation(session, splash, TwoClips());
-  window.ApplyState();
-  window.show();
+  OpenWith(window);
   window.SpinEdit1->setValue(2);
   EXPECT_EQ(session.window.SpinEdit1, 2);
   const std::pair<QCheckBox*, bool*> options[] = {
@@ -119,11 +121,8 @@ TEST_F(WindowTest, OptionsHoldFromTheMomentTheyChange) {
 
 // The window sees Ctrl+A before any of its controls.
 TEST_F(WindowTest, CtrlAInAnyControlSelectsEveryRow) {
-  auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
-  RunMainWindowCreation(session, splash, TwoClips());
-  window.ApplyState();
-  window.show();
+  OpenWith(window);
   QTest::keyClick(window.TntEdit1, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(window.SelectedRows(), (QList<int>{0, 1, 2}));
   EXPECT_TRUE(window.TntEdit1->selectedText().isEmpty());
@@ -131,11 +130,8 @@ TEST_F(WindowTest, CtrlAInAnyControlSelectsEveryRow) {
 
 // Selected rows keep a strong background and white text, so they stay readable.
 TEST_F(WindowTest, SelectedRowsStayReadable) {
-  auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
-  RunMainWindowCreation(session, splash, TwoClips());
-  window.ApplyState();
-  window.show();
+  OpenWith(window);
   QTreeView* list = window.ListView1;
   list->selectAll();
   const QModelIndex row = list->model()->index(0, 1, list->model()->index(0, 0));
@@ -155,12 +151,9 @@ TEST_F(WindowTest, SelectedRowsStayReadable) {
 
 // At the list's left edge the scroll bar's handle, the darker part, stands at its left end.
 TEST_F(WindowTest, TheListsScrollBarShowsWhereTheListIs) {
-  auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
-  RunMainWindowCreation(session, splash, TwoClips());
-  window.ApplyState();
+  OpenWith(window);
   window.resize(700, 500);
-  window.show();
   QTest::qWait(50);
   QScrollBar* bar = window.ListView1->horizontalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
@@ -176,11 +169,8 @@ TEST_F(WindowTest, TheListsScrollBarShowsWhereTheListIs) {
 
 // The status bar shows the whole limit text, whatever its length.
 TEST_F(WindowTest, TheStatusBarShowsItsTextsWhole) {
-  auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
-  RunMainWindowCreation(session, splash, TwoClips());
-  window.ApplyState();
-  window.show();
+  OpenWith(window);
   session.status.panel2 = "当前限速:10000K/S   瞬间速度: 195.31 KB/s   |";
   session.timers.Timer5.start(0);
   QTest::qWait(50);
@@ -190,11 +180,8 @@ TEST_F(WindowTest, TheStatusBarShowsItsTextsWhole) {
 }
 
 TEST_F(WindowTest, ClosingAsksThenSavesAndStopsTheTimers) {
-  auxiliary::TTntForm4 splash;
   TTntForm1 window(session, {});
-  RunMainWindowCreation(session, splash, TwoClips());
-  window.ApplyState();
-  window.show();
+  OpenWith(window);
   session.window.TntCheckBox4 = true;
 
   dialogs.Script(DialogAnswer::No);

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 
 #include "app/shutdown.h"
+#include "app/timer_work.h"
 #include "platform/desktop_shortcut.h"
 #include "support/shell_fixture.h"
 
@@ -97,6 +98,22 @@ TEST_F(CloseTest, CloseSavesPausesAndWaitsInOrder) {
   EXPECT_FALSE(session.timers.Timer1.isActive());
   EXPECT_FALSE(session.window.visible);
   EXPECT_GE(clock.NowMs(), 1000);
+}
+
+// In proxy-setup mode there is no album folder: closing saves no list and cleans nothing, where
+// an empty folder would mean the working folder.
+TEST_F(CloseTest, ProxySetupModeSavesNoListAndCleansNothing) {
+  const QString working = testing_support::SandboxHome() + "working/";
+  WriteFile(working + "log.dxq", "someone's file");
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working));
+  session.proxySetupMode = true;
+  session.album.albumFolder.clear();
+  session.window.TntCheckBox12 = true;
+  session.DownloadsStarted = true;
+  CloseMainWindow(session, {SaveListStateNow, {}, {}});
+  QDir::setCurrent(before);
+  EXPECT_EQ(QDir(working).entryList(QDir::Files), QStringList{"log.dxq"});
 }
 
 TEST_F(CloseTest, CleanUpOnlyWhenSwitchedOnAllDoneAndDownloadsStarted) {
