@@ -17,14 +17,14 @@ QString SanitiseAlbumName(const QString& title) {
 }
 
 Titles TitlesFor(const QString& albumName, int localeId) {
-  if (platform::IsEnglishLocale(localeId)) return {kEnglishTitle, kEnglishTitle};
+  if (platform::IsEnglishLocale(localeId)) return {kEnglishTitle, kEnglishTitle, kEnglishTitle};
   if (localeId == 1028 || localeId == 3076 || localeId == 4100) {
     const QString title =
         platform::FromCodePage(platform::ToAnsi(albumName), 950) + QString(kTitleSuffix);
-    return {title, title};
+    return {title, title, title};
   }
   const QString name936 = platform::Form936(albumName);
-  return {name936 + kTitleSuffix, name936 + kTitleSuffix};
+  return {name936 + kTitleSuffix, name936 + kTitleSuffix, name936 + kAppTitleSuffix};
 }
 
 QString AlbumFolderFor(const QString& downloadFolder, const QString& albumName, int localeId) {

@@ -13,6 +13,7 @@ QString SanitiseAlbumName(const QString& title);
 struct Titles {
   QString trayTip;
   QString caption;
+  QString applicationTitle;
 };
 Titles TitlesFor(const QString& albumName, int localeId);
 

@@ -22,7 +22,8 @@
 namespace {
 
 int RunWindowed(app::Session& session) {
-  app::WidgetDialogs dialogs;
+  session.window.applicationTitle = app::kAppTitle;
+  app::WidgetDialogs dialogs(session.window.applicationTitle);
   platform::SetDialogs(&dialogs);
   if (!app::PrepareToolFolder(session)) return 0;
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -332,7 +333,7 @@ void TTntForm1::BuildTray() {
   menu->addAction("全部开始", this, [this] { commands_.StartAll(); });
   menu->addAction("全部暂停", this, [this] { commands_.PauseAll(); });
   menu->addSeparator();
-  menu->addAction("显示窗口", this, [this] { show(); });
+  menu->addAction("显示窗口", this, [this] { RestoreFromTray(); });
   menu->addAction("访问Qorvi主页", this, [this] { OpenInBrowser(session_.deploy.site); });
   menu->addAction("退出", this, [this] { close(); });
   trayIcon->setContextMenu(menu);
@@ -345,8 +346,9 @@ void TTntForm1::BuildTray() {
 void TTntForm1::OpenInBrowser(const QString& address) { OpenWithDesktop(address, {}); }
 
 void TTntForm1::OpenWithDesktop(const QString& target, const QString& mode) {
-  platform::TNative::Open(target, mode, [this, target] {
-    session_.log.Add("系统无法打开: " + target + " (请检查是否已安装 xdg-open 及默认打开程序)", 1);
+  platform::TNative::Open(target, mode, [window = QPointer<TTntForm1>(this), target] {
+    if (window)
+      window->session_.log.Add("系统无法打开: " + target + " (请检查是否已安装 xdg-open 及默认打开程序)", 1);
   });
 }
 
@@ -552,7 +554,10 @@ bool TTntForm1::eventFilter(QObject* watched, QEvent* event) {
   // The window sees its keys before any control: Ctrl+A selects every row wherever the focus is.
   auto* widget = qobject_cast<QWidget*>(watched);
   if (press->matches(QKeySequence::SelectAll) && widget && widget->window() == this) {
-    if (event->type() == QEvent::KeyPress) ListView1->selectAll();
+    if (event->type() == QEvent::KeyPress) {
+      ListView1->selectAll();
+      ListView1->setFocus();
+    }
     event->accept();
     return true;
   }

@@ -23,6 +23,7 @@ inline constexpr int kMostParallel = 5;
 struct MainWindowState {
   QString caption;
   QString trayTip;
+  QString applicationTitle;       // the title of message boxes that name none
   QString TntEdit1;               // download folder
   int SpinEdit1 = 5;              // "同时下载任务数:" kFewestParallel to kMostParallel
   int TntComboBox1 = 0;           // "下载限速:" entry index

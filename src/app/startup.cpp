@@ -139,6 +139,7 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   const Titles titles = TitlesFor(session.album.AlbumName, session.localeId);
   session.window.trayTip = titles.trayTip;
   session.window.caption = titles.caption;
+  session.window.applicationTitle = titles.applicationTitle;
 
   PrepareAlbumFolder(session);
   ComposeFileBases(session);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "engine/temp_file_lock.h"
 #include "platform/clock.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/dialog_service.h"
@@ -158,7 +159,7 @@ void TaskCommands::Redownload(const QList<int>& selected) {
     session_.list.SetIconIndex(row, 0);
     session_.list.SetChecked(row, true);
     QFile::remove(TaskFile(row, false));
-    QFile::remove(TaskFile(row, true));
+    engine::RemoveUnlessLocked(TaskFile(row, true));  // not while another program writes it
   }
 }
 

@@ -57,7 +57,8 @@ QMessageBox::StandardButtons ButtonsOf(DialogButtons buttons) {
 DialogAnswer WidgetDialogs::Ask(const platform::DialogRequest& request) {
   QString text = request.text;
   text.replace("\r\n", "\n").replace('\r', '\n');
-  QMessageBox box(IconOf(request.icon), request.title, text, ButtonsOf(request.buttons),
+  const QString title = request.title.isEmpty() ? applicationTitle_ : request.title;
+  QMessageBox box(IconOf(request.icon), title, text, ButtonsOf(request.buttons),
                   QApplication::activeWindow());
   box.setDefaultButton(ButtonOf(request.defaultButton));
   switch (box.exec()) {

@@ -430,7 +430,8 @@ qint64 DownloadRun::FinishFile(const QString& tempPath) {
       env.branches->RebaseFlvTimestamps(*this, asciiPath);
       Log(QStringLiteral("fixed"), 3);
       if (!MoveFinishedFile(asciiPath, target)) {
-        QFile::rename(asciiPath, tempPath);  // kept where the next attempt looks for it
+        // Back where the next attempt looks for it; if even that fails, the log says where it is.
+        if (!QFile::rename(asciiPath, tempPath)) Log(QStringLiteral("文件保存在: ") + asciiPath, 1);
         return result::kCannotWrite;
       }
     } else if (!MoveFinishedFile(tempPath, target)) {

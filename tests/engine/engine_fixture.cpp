@@ -9,6 +9,7 @@
 
 #include "engine/tdownload.h"
 #include "platform/locale_codepage.h"
+#include "platform/process_runner.h"
 
 namespace engine_test {
 namespace {
@@ -56,6 +57,13 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+ImmutableFolder::ImmutableFolder(const QString& path)
+    : path_(path), held_(platform::RunAndWait("chattr +i \"" + path + "\"") == 0) {}
+
+ImmutableFolder::~ImmutableFolder() {
+  if (held_) platform::RunAndWait("chattr -i \"" + path_ + "\"");
 }
 
 EngineTest::EngineTest() {

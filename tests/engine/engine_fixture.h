@@ -43,6 +43,22 @@ void WriteAll(const QString& path, const QByteArray& bytes);
 
 inline constexpr char kLabel[] = "第0001段-测试源";
 
+// A folder in which nothing can be created, renamed or deleted, even by root (tests run as root,
+// for whom permissions do not hold), for as long as the object lives. `held()` is false where the
+// file system has no immutable attribute.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const QString& path);
+  ~ImmutableFolder();
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  QString path_;
+  bool held_ = false;
+};
+
 // The maker's service, an album folder, the fast clock and one task table.
 class EngineTest : public ::testing::Test {
  protected:

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "engine/file_names.h"
+#include "engine/temp_file_lock.h"
 #include "engine_fixture.h"
 
 namespace engine_test {
@@ -141,6 +143,43 @@ TEST_F(TransferTest, WaitingForTheSpeedLimitIsNoStall) {
   EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
   EXPECT_GE(clock.NowMs(), (kMediaSize - kLimit / 4) * 1000 / kLimit);
   EXPECT_EQ(task.LastStatusCode.get(), QStringLiteral("200"));
+}
+
+// A temporary file that another writer holds is left alone: no attempt writes into it, no
+// clean-up deletes it; once let go, it is the program's again.
+TEST_F(TransferTest, ATemporaryFileThatAnotherWriterHoldsIsLeftAlone) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  const QByteArray part = media.left(kPartSize);
+  WriteAll(TargetPath(".flv.bc"), part);
+  engine::TempFileLock otherWriter;
+  int error = 0;
+  ASSERT_TRUE(otherWriter.Acquire(TargetPath(".flv.bc"), &error));
+  tasks::Rmusic& task = NewTask();
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), engine::result::kCannotCreate);
+  engine::DeleteStaleTemporaries(settings.albumFolder, "clip", ".mp4");
+
+  EXPECT_EQ(ReadAll(TargetPath(".flv.bc")), part);
+  EXPECT_TRUE(MediaRequests().isEmpty());
+  otherWriter.Release();
+  engine::DeleteStaleTemporaries(settings.albumFolder, "clip", ".mp4");
+  EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv.bc")));
+}
+
+// A finished file that cannot take its name is no success: its bytes stay in the temporary file.
+TEST_F(TransferTest, AFinishedFileThatCannotBeRenamedStaysTemporary) {
+  const QByteArray media = FlvBytes(kMediaSize);
+  service.WriteFile("a.flv", media);
+  WriteAll(TargetPath(".flv.bc"), media);  // complete: the server answers 416
+  tasks::Rmusic& task = NewTask();
+  const ImmutableFolder frozen(album.path());
+  if (!frozen.held()) GTEST_SKIP() << "no immutable folders on this file system";
+
+  EXPECT_EQ(TransferOnce(task, "/a.flv"), engine::result::kCannotWrite);
+
+  EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv")));
+  EXPECT_EQ(ReadAll(TargetPath(".flv.bc")), media);
 }
 
 TEST_F(TransferTest, ARangeNotSatisfiableCompletesTheFileAsItStands) {

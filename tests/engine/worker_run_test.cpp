@@ -82,16 +82,16 @@ TEST_F(WorkerRunTest, ALateDeleteOfTheLastWorkerLeavesTheNextOnesFlags) {
 TEST_F(WorkerRunTest, AFileThatCannotBeCreatedEndsTheRunWithItsReason) {
   service.WriteFile("clip/a.flv", FlvBytes(5000));
   WriteAll(album.path() + "/not-a-folder", "a file");
-  // Tests run as root, for whom permissions do not hold: an immutable folder refuses even root.
   const QString readOnly = album.path() + "/read-only/";
   ASSERT_TRUE(QDir().mkpath(readOnly));
-  const bool immutable = platform::RunAndWait("chattr +i \"" + readOnly + "\"") == 0;
+  const ImmutableFolder immutable(readOnly);
   struct Case {
     QString folder;
     const char* reason;
   };
   QList<Case> cases = {{album.path() + "/not-a-folder/", "下载目录不是文件夹"}};
-  if (immutable) cases.append({readOnly, "没有写入权限"});
+  if (immutable.held()) cases.append({readOnly, "没有写入权限"});
+  else std::printf("no immutable folders here: the read-only case is left out\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     host.rows.clear();
@@ -108,7 +108,6 @@ TEST_F(WorkerRunTest, AFileThatCannotBeCreatedEndsTheRunWithItsReason) {
     EXPECT_TRUE(host.rows.last().second.contains(QString::fromUtf8(c.reason)));
     EXPECT_LT(host.rows.size(), 20);
   }
-  if (immutable) platform::RunAndWait("chattr -i \"" + readOnly + "\"");
 }
 
 // Writes refused by the system (a file size limit here; a full disk alike) are no success: the

@@ -5,17 +5,25 @@
 #include <QTest>
 
 #include "app/main_window.h"
+#include "app/startup.h"
+#include "auxiliary/startup_window.h"
 #include "support/shell_fixture.h"
 
 namespace {
 
 using WindowSystemTest = ShellTest;
 
-// The caption is the program's own, with nothing appended by the toolkit.
+// After start-up the caption is the program's own, with nothing appended by the toolkit.
 TEST_F(WindowSystemTest, TheCaptionIsExactlyTheProgramsOwn) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-  session.window.caption = "海贼王 - Vemlor Tesra v0.4.8.10 正式版";
+  app::StartupServices services;
+  services.fetchAlbum = [](app::Session&, app::StartupView&) -> std::optional<QString> {
+    return QString("<R>海贼王</R>");
+  };
+  services.parseAnswer = [](const QString&, app::Session& s) { s.album.AlbumName = "海贼王"; };
+  auxiliary::TTntForm4 splash;
   app::TTntForm1 window(session, {});
+  ASSERT_EQ(app::RunMainWindowCreation(session, splash, services), app::StartupOutcome::Running);
   window.ApplyState();
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -27,7 +35,7 @@ TEST_F(WindowSystemTest, TheCaptionIsExactlyTheProgramsOwn) {
   xprop.start("xprop", {"-id", QString::number(window.winId()), "_NET_WM_NAME"});
   ASSERT_TRUE(xprop.waitForFinished(10000));
   EXPECT_EQ(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
-            "_NET_WM_NAME(UTF8_STRING) = \"" + session.window.caption + "\"");
+            "_NET_WM_NAME(UTF8_STRING) = \"海贼王 - Vemlor Tesra v0.4.8.10 正式版\"");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,14 +89,14 @@ TEST(ShellOpenTest, TNativeReportsATargetTheDesktopCouldNotOpen) {
   script.setPermissions(script.permissions() | QFile::ExeOwner);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", (bin + ":" + path).toUtf8());
-  bool reported = false;
-  TNative::Open("/tmp/clip.flv", {}, [&reported] { reported = true; });
-  for (int i = 0; i < 500 && !reported; ++i) {
+  const auto reported = std::make_shared<bool>(false);  // outlives a test that gave up waiting
+  TNative::Open("/tmp/clip.flv", {}, [reported] { *reported = true; });
+  for (int i = 0; i < 500 && !*reported; ++i) {
     QCoreApplication::processEvents();
     SystemClock().SleepMs(10);
   }
   qputenv("PATH", path);
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(*reported);
 }
 
 TEST(DialogServiceTest, ScriptAnswersInOrderThenDefaultsAndRecordsEveryQuestion) {

@@ -26,13 +26,16 @@ TEST(AlbumNameTest, TitlesByLocale) {
   const Titles chinese = TitlesFor("海贼王", 2052);
   EXPECT_EQ(chinese.caption, "海贼王 - Vemlor Tesra v0.4.8.10 正式版");
   EXPECT_EQ(chinese.trayTip, chinese.caption);
+  EXPECT_EQ(chinese.applicationTitle, "海贼王 - Vemlor v0.4.8.10 正式版");
   for (int locale : {1033, 1041, 1042, 2057, 3081, 4105, 5129}) {
     const Titles english = TitlesFor("海贼王", locale);
     EXPECT_EQ(english.caption, "Vemlor tesra v0.4.8.10 release") << locale;
+    EXPECT_EQ(english.applicationTitle, english.caption) << locale;
   }
   qputenv("LANG", "zh_TW.UTF-8");
   const Titles traditional = TitlesFor("電影", 1028);
   EXPECT_EQ(traditional.caption, "電影 - Vemlor Tesra v0.4.8.10 正式版");
+  EXPECT_EQ(traditional.applicationTitle, traditional.caption);
 }
 
 TEST(AlbumFolderTest, EncodedSubfolderOnEveryLocaleButSimplifiedChinese) {

@@ -107,6 +107,15 @@ TEST_F(SettingsTest, ANumberThatDoesNotReadEndsTheReading) {
   EXPECT_FALSE(w().TntCheckBox4);
 }
 
+// The start tick reads the count as stored: it must be one the spin box could show.
+TEST_F(SettingsTest, TheDownloadCountReadsWithinOneToFive) {
+  for (const auto& [stored, read] : {std::pair{"0", 1}, {"-3", 1}, {"9", 5}, {"3", 3}}) {
+    session.window = MainWindowState();
+    Load(QByteArray("[downloadset]\r\nmaxthread=") + stored + "\r\n");
+    EXPECT_EQ(w().SpinEdit1, read) << stored;
+  }
+}
+
 TEST_F(SettingsTest, SaveWritesEveryKeyAndSkipsThePlacementWhenMaximised) {
   Load("[mainform]\r\nmax=true\r\nleft=5\r\n");
   EXPECT_TRUE(w().maximised);
