@@ -2,6 +2,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 #include <cstdlib>
 
 #include "app/app_worker_host.h"
@@ -54,6 +55,8 @@ int RunWindowed(app::Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit must fail the write (the worker then says why), not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Options of our own begin with "--"; what remains names the album.
   QStringList albumArguments;
   bool headless = false;

@@ -328,7 +328,8 @@ void TTntForm1::BuildStatusBar() {
 }
 
 void TTntForm1::BuildTray() {
-  trayIcon = new QSystemTrayIcon(FinishedTrayIcon(), this);
+  // The program's icon until downloads start (busy) or all have ended (finished).
+  trayIcon = new QSystemTrayIcon(ProgramIcon(), this);
   auto* menu = new QMenu(this);
   menu->addAction("全部开始", this, [this] { commands_.StartAll(); });
   menu->addAction("全部暂停", this, [this] { commands_.PauseAll(); });

@@ -44,8 +44,6 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-QIcon FinishedTrayIcon() { return TrayPicture(QColor("#43A047"), "✓"); }
-
 QIcon BusyTrayIcon() { return TrayPicture(QColor("#1E88E5"), "↓"); }
 
 QIcon GlyphIcon(const QString& glyph, const QColor& colour, int size) {

@@ -12,7 +12,6 @@ QList<QIcon> StatusIcons();
 // The tray pictures: finished (`TntImage1`) and busy (`TntImage2`).
 // The program's own icon: windows, message boxes, the tray's menu.
 QIcon ProgramIcon();
-QIcon FinishedTrayIcon();
 QIcon BusyTrayIcon();
 QPixmap BannerStrip(int width, int height);
 // A small round picture with a glyph, for the banner links and the big buttons.

@@ -31,7 +31,7 @@ class FileHost : public engine::WorkerHost {
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
-  // As a program that writes files must: a refused write is an error, not the end of the process.
+  // As the program does: a refused write is an error, not the end of the process.
   std::signal(SIGXFSZ, SIG_IGN);
   const rlim_t limit = std::strtoull(argv[3], nullptr, 10);
   const rlimit fileSize{limit, limit};

@@ -23,8 +23,10 @@ class HeadlessRunTest : public ::testing::Test {
  protected:
   void SetUp() override { service.InstallDeployment(); }
 
-  // Runs a copy of the program named `name` in `folder`; returns its exit status.
-  int Run(const QString& folder, const QString& name, QByteArray* output = nullptr) {
+  // Runs a copy of the program named `name` in `folder`, through `wrapper` when one is given;
+  // returns its exit status, or -1 when a signal ended it.
+  int Run(const QString& folder, const QString& name, QByteArray* output = nullptr,
+          const QStringList& wrapper = {}) {
     QDir().mkpath(folder);
     QFile::remove(folder + name);
     EXPECT_TRUE(QFile::copy(TESRA_PROGRAM, folder + name));
@@ -33,10 +35,13 @@ class HeadlessRunTest : public ::testing::Test {
     environment.insert("LANG", "zh_CN.UTF-8");
     environment.insert("LC_ALL", "zh_CN.UTF-8");
     program.setProcessEnvironment(environment);
-    program.start(folder + name, {"--headless"});
+    if (wrapper.isEmpty())
+      program.start(folder + name, {"--headless"});
+    else
+      program.start(wrapper.first(), wrapper.mid(1) + QStringList{folder + name, "--headless"});
     EXPECT_TRUE(program.waitForFinished(120000));
     if (output) *output = program.readAllStandardOutput() + program.readAllStandardError();
-    return program.exitCode();
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
   }
 
   integration::MakerService service{integration::MakerServiceOptions{.demo = true}};
@@ -107,6 +112,20 @@ TEST_F(HeadlessRunTest, HostileNamesStillGiveEverySegmentItsOwnFile) {
   EXPECT_TRUE(arrived == served);  // byte for byte, each source once
   EXPECT_EQ(QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList{"长名专辑"});
+}
+
+// Under a file size limit the segments that do not fit fail with the reason; the program is not
+// killed by the limit's signal, and what fits arrives.
+TEST_F(HeadlessRunTest, AFileSizeLimitFailsTheSegmentsThatDoNotFit) {
+  const QString album = testing_support::SandboxHome() + "FDownload/演示专辑/";
+  constexpr int kLimit = 14000;  // the FLV segments are smaller, the MP4 segments larger
+  QByteArray output;
+  EXPECT_EQ(Run(album, "dud00123.exe", &output, {"prlimit", QString("--fsize=%1").arg(kLimit), "--"}),
+            1)
+      << output.toStdString();
+  EXPECT_EQ(Read(album + "9001.优酷网-第一集-0001.flv"), Read(service.MediaFolder() + "/youku/9001-0001.flv"));
+  EXPECT_FALSE(QFile::exists(album + "9002.哔哩哔哩-第二集-0001.mp4"));
+  EXPECT_TRUE(output.contains("文件超过系统允许的大小")) << output.toStdString();
 }
 
 TEST_F(HeadlessRunTest, AProgramFileWithoutAnAlbumEndsStartUp) {
