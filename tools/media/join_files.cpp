@@ -1,0 +1,39 @@
+#include "join_files.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "concatenate.h"
+#include "media_error.h"
+#include "progress.h"
+#include "temp_output.h"
+
+namespace media {
+
+namespace {
+
+// An empty file holds no packets, so it adds nothing; the joiners' digest rule already passes over
+// empty inputs. A missing file stays in so that opening it reports it.
+std::vector<std::string> WithoutEmptyFiles(const std::vector<std::string>& inputs) {
+  std::vector<std::string> kept;
+  for (const std::string& input : inputs) {
+    std::error_code error;
+    if (std::filesystem::file_size(input, error) != 0 || error) kept.push_back(input);
+  }
+  return kept;
+}
+
+}  // namespace
+
+void JoinFiles(const std::vector<std::string>& inputs, const std::string& outputPath,
+               const char* formatName, const std::string& tempSuffix) {
+  const std::vector<std::string> kept = WithoutEmptyFiles(inputs);
+  if (kept.empty()) throw MediaError("nothing to join: every input is empty");
+  Progress progress(kept, stdout);
+  TempOutput temp(outputPath, tempSuffix);
+  Concatenate(kept, temp.path(), formatName, progress);
+  temp.Commit();
+  progress.Done();
+}
+
+}  // namespace media
