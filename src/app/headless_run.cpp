@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/app_worker_host.h"
+#include "app/merge_tick.h"
 #include "app/settings_store.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -62,9 +63,17 @@ int RunHeadless(Session& session) {
 
   int status = 1;
   QTimer watch;
+  bool finalMergePass = false;
+  const MergeTickServices mergeServices = ProgramMergeTickServices(host);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const Progress progress = CheckedRowsProgress(session.list);
-    if (progress == Progress::Running || session.mergeRunning) return;
+    if (progress == Progress::Running || session.merge.mergeRunning) return;
+    // One more merge pass once every download has ended, so the run leaves its clips joined.
+    if (!finalMergePass) {
+      finalMergePass = true;
+      MergeTick(session, mergeServices);
+      if (session.merge.mergeRunning) return;
+    }
     watch.stop();
     status = progress == Progress::AllFinished ? 0 : 1;
     CloseMainWindow(session, {SaveListStateNow, SaveSettings,

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Found by the update check of an installation: this program's version.
+[[gnu::used]] const char kFileVersionNote[] = "TESRA-FILE-VERSION=0.4.8.10";
+
 int RunWindowed(app::Session& session) {
   session.window.applicationTitle = app::kAppTitle;
   app::WidgetDialogs dialogs(session.window.applicationTitle);

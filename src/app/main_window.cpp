@@ -103,6 +103,11 @@ TTntForm1::TTntForm1(Session& session, ShutdownServices shutdown, QWidget* paren
   BuildStatusBar();
   BuildTray();
   ConnectCommands();
+  session_.showMergeSwitches = [this] {
+    TntCheckBox9->setChecked(session_.window.TntCheckBox9);
+    TntCheckBox8->setChecked(session_.window.TntCheckBox8);
+    TntCheckBox8->setEnabled(session_.window.TntCheckBox8Enabled);
+  };
   resize(987, 594);
 }
 
@@ -427,6 +432,7 @@ void TTntForm1::ConnectCommands() {
 
 void TTntForm1::ShowStatusTexts() {
   statusPanels[0]->setText(session_.status.panel0);
+  statusPanels[1]->setText(session_.status.panel1);
   statusPanels[2]->setText(session_.status.panel2);
   trayIcon->setToolTip(session_.status.trayTip);
 }

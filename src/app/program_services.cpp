@@ -1,3 +1,9 @@
+#include <QCoreApplication>
+
+#include "auxiliary/checked_fetch.h"
+#include "auxiliary/tupdate.h"
+#include "platform/dialog_service.h"
+#include "platform/shell_open.h"
 #include "platform/locale_codepage.h"
 #include "service/album_fetch.h"
 #include "service/album_identity.h"
@@ -39,8 +45,19 @@ StartupServices ProgramStartupServices() {
   services.fetchSiteSettings = [](const QString& sourceName, Session& session) {
     session.site = service::FetchSiteSettings(session.deploy.service, sourceName);
   };
-  services.fetchFileQuiet = [](const QString& address, const QString& path) {
-    service::FetchToFileQuiet(address, path);
+  services.fetchCheckedProgram = auxiliary::FetchCheckedProgram;
+  services.startUpdateCheck = [](Session& session) {
+    const auto askOnWindowThread = [](const QString& text) {
+      bool yes = false;
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [&] { yes = platform::AskYesNo(text, "更新", platform::DialogAnswer::Yes); },
+          Qt::BlockingQueuedConnection);
+      return yes;
+    };
+    (new auxiliary::Tupdate({session.installFolder, session.deploy.update}, askOnWindowThread,
+                            [](const QString& path) { platform::TNative::Open(path); }))
+        ->start();
   };
   return services;
 }

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "app/log_pane_model.h"
 #include "app/main_timers.h"
 #include "dispatch/dispatcher.h"
 #include "engine/engine_settings.h"
 #include "platform/deploy_config.h"
+#include "postproc/merge_setup.h"
 #include "service/site_settings.h"
 #include "tasks/album_values.h"
 #include "tasks/build_task_list.h"
@@ -88,7 +90,10 @@ struct Session {
   bool headless = false;  // run without a window (--headless): nobody answers or cleans up
   bool trayHintPending = true;
   bool allDone = true;        // cleared at close when an unfinished row is found
-  bool mergeRunning = false;  // the merge thread runs
+  postproc::MergeFlags merge;  // the merge pass and its batch, running on their own thread
+  bool joinersCopied = false;  // the merge tick copied the joiners beside the program once
+  // Shows the merge switches after the logic changed them (the window's; none without a window).
+  std::function<void()> showMergeSwitches;
   bool openNewTaskDialog = false;
   service::SiteSettings site;  // of the album's source; empty until fetched
   QString programPath;         // the running program file

@@ -72,7 +72,7 @@ bool HasUnfinishedCheckedRow(const tasks::TaskListModel& list) {
 }
 
 bool QueryClose(Session& session) {
-  if (session.mergeRunning) {
+  if (session.merge.mergeRunning) {
     if (!platform::AskYesNo("发现当前有下载任务正在执行合并操作,如果此时关闭可能导致合并失败"
                             "(下次启动时可以继续合并)\r\r" + kExitQuestion,
                             "退出提示"))

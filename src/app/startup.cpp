@@ -78,7 +78,7 @@ void AddWelcomeLines(Session& session) {
 }
 
 // Tools shipped beside the program are copied into the tool folder (never overwriting); the RTMP
-// downloader is fetched when still missing.
+// downloader is fetched when still missing, and kept only with its expected digest: it is run.
 void ProvideTools(Session& session, const StartupServices& services) {
   QDir().mkpath(session.toolFolder);
   for (const char* tool : {"mp4box.exe", "js.dll", "qorvi_downrtmp.exe"}) {
@@ -88,8 +88,9 @@ void ProvideTools(Session& session, const StartupServices& services) {
       QFile::copy(source, target);
   }
   const QString downloader = session.toolFolder + "qorvi_downrtmp.exe";
-  if (!QFileInfo::exists(downloader) && services.fetchFileQuiet)
-    services.fetchFileQuiet(session.deploy.update + "/vemlor_update/qorvi_downrtmp.exe", downloader);
+  if (!QFileInfo::exists(downloader) && services.fetchCheckedProgram)
+    services.fetchCheckedProgram(session.deploy.update + "/vemlor_update/qorvi_downrtmp.exe",
+                                 downloader, session.deploy.downrtmpMd5);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ struct StartupServices {
   std::function<void(const QString& sourceName, Session&)> fetchSiteSettings;
   // The "全部开始" command.
   std::function<void(Session&)> startAll;
-  // Fetches a file quietly to a path (used for missing tools).
-  std::function<void(const QString& address, const QString& path)> fetchFileQuiet;
+  // Fetches a program to a path, kept only with the expected digest (used for missing tools).
+  std::function<void(const QString& address, const QString& path, const QString& expectedMd5)>
+      fetchCheckedProgram;
   // Starts the background update check.
   std::function<void(Session&)> startUpdateCheck;
 };

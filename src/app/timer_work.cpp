@@ -1,5 +1,6 @@
 #include "app/timer_work.h"
 
+#include "app/merge_tick.h"
 #include "app/speed_limit.h"
 #include "engine/later_branches.h"
 #include "engine/tdownload.h"
@@ -52,6 +53,8 @@ void ConnectTimerWork(Session& session, engine::WorkerHost& host) {
     session.timers.Timer5.start();
   });
   QObject::connect(&timers.Timer3, &QTimer::timeout, &timers, [&session] { SaveListStateNow(session); });
+  QObject::connect(&timers.Timer7, &QTimer::timeout, &timers,
+                   [&session, services = ProgramMergeTickServices(host)] { MergeTick(session, services); });
 }
 
 }  // namespace app

@@ -17,6 +17,7 @@ using StartWorker = std::function<void(tasks::Rmusic& task, const QString& label
 // What the refresh tick shows besides the rows.
 struct StatusTexts {
   QString panel0;
+  QString panel1;  // what the merge is doing
   QString panel2;
   QString trayTip;
 };

@@ -20,6 +20,7 @@ DeployConfig LoadDeployConfig(const QString& installFolder) {
     read("mp4join_salt", &config.mp4joinSalt);
     read("flvjoin_md5", &config.flvjoinMd5);
     read("mp4join_md5", &config.mp4joinMd5);
+    read("downrtmp_md5", &config.downrtmpMd5);
     read("probe_referer", &config.probeReferer);
     read("connectivity_probe", &config.connectivityProbe);
     read("contact", &config.contact);

@@ -16,6 +16,7 @@ struct DeployConfig {
   QString mp4joinSalt;
   QString flvjoinMd5;
   QString mp4joinMd5;
+  QString downrtmpMd5;  // expected digest of the served RTMP downloader
   QString probeReferer;
   QString connectivityProbe;  // defaults to `site`
   QString contact = "请访问本软件的官方网站或发送电子邮件给我们";

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "maker_service_fixture.h"
+#include "platform/ini_profile.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "support/sandbox.h"
@@ -126,6 +127,31 @@ TEST_F(HeadlessRunTest, AFileSizeLimitFailsTheSegmentsThatDoNotFit) {
   EXPECT_EQ(Read(album + "9001.优酷网-第一集-0001.flv"), Read(service.MediaFolder() + "/youku/9001-0001.flv"));
   EXPECT_FALSE(QFile::exists(album + "9002.哔哩哔哩-第二集-0001.mp4"));
   EXPECT_TRUE(output.contains("文件超过系统允许的大小")) << output.toStdString();
+}
+
+// With the joiners beside the program, the run ends with one joined file per clip.
+TEST_F(HeadlessRunTest, TheDemoAlbumEndsWithOneJoinedFilePerClip) {
+  const QString install = testing_support::SandboxHome() + "opt/qorvi/";
+  platform::IniProfile deploy(install + "deploy.ini");
+  QFile salts(JOINER_SALTS_INI);
+  ASSERT_TRUE(salts.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : salts.readAll().split('\n')) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals > 0) deploy.Write("deploy", line.left(equals), line.mid(equals + 1).trimmed());
+  }
+  for (const auto& [from, name] : {std::pair{FLVJOIN_EXE, "flvjoin.exe"}, {MP4JOIN_EXE, "mp4join.exe"}})
+    ASSERT_TRUE(QFile::copy(from, install + name));
+  const QString album = testing_support::SandboxHome() + "FDownload/演示专辑/";
+
+  QByteArray output;
+  ASSERT_EQ(Run(album, "dud00123.exe", &output), 0) << output.toStdString();
+
+  const QString merged = album + "合并/";
+  EXPECT_GT(QFileInfo(merged + "9001.优酷网-第一集.flv").size(),
+            QFileInfo(album + "9001.优酷网-第一集-0001.flv").size() * 2);
+  EXPECT_GT(QFileInfo(merged + "9002.哔哩哔哩-第二集.mp4").size(),
+            QFileInfo(album + "9002.哔哩哔哩-第二集-0001.mp4").size() * 2);
+  EXPECT_FALSE(output.contains("找不到合并组件"));
 }
 
 TEST_F(HeadlessRunTest, AProgramFileWithoutAnAlbumEndsStartUp) {

@@ -55,7 +55,7 @@ TEST_F(CloseTest, NothingToAskWhenThePromptIsOffAndNothingIsUnfinished) {
 }
 
 TEST_F(CloseTest, ARunningMergeAsksFirstAndNoRefuses) {
-  session.mergeRunning = true;
+  session.merge.mergeRunning = true;
   session.window.TntCheckBox4 = true;
   dialogs.Script(DialogAnswer::No);
   EXPECT_FALSE(QueryClose(session));

@@ -47,8 +47,9 @@ class StartupTest : public ShellTest {
       s.site.L = "1";
     };
     services.startAll = [this](Session&) { ++startAllCalls; };
-    services.fetchFileQuiet = [this](const QString& address, const QString& path) {
-      fetched << address + " -> " + path;
+    services.fetchCheckedProgram = [this](const QString& address, const QString& path,
+                                          const QString& expectedMd5) {
+      fetched << address + " -> " + path + " md5 " + expectedMd5;
     };
     services.startUpdateCheck = [this](Session&) { ++updateChecks; };
     return services;
@@ -155,10 +156,10 @@ TEST_F(StartupTest, ToolsAreCopiedFromTheInstallFolderWithoutOverwriting) {
   EXPECT_TRUE(fetched.isEmpty());
 }
 
-TEST_F(StartupTest, AMissingRtmpDownloaderIsFetchedFromTheUpdateServer) {
+TEST_F(StartupTest, AMissingRtmpDownloaderIsFetchedFromTheUpdateServerWithItsDigest) {
   Run();
   EXPECT_EQ(fetched, QStringList{"http://127.0.0.1:8360/vemlor_update/qorvi_downrtmp.exe -> " +
-                                 session.toolFolder + "qorvi_downrtmp.exe"});
+                                 session.toolFolder + "qorvi_downrtmp.exe md5 "});
 }
 
 TEST_F(StartupTest, ConnectionFailureAnsweredNoEndsTheProgram) {

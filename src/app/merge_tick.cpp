@@ -1,0 +1,100 @@
+#include "app/merge_tick.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/timer_work.h"
+#include "auxiliary/checked_fetch.h"
+#include "platform/dialog_service.h"
+#include "postproc/tbing.h"
+
+namespace app {
+namespace {
+
+const char* const kJoiners[] = {"flvjoin.exe", "mp4join.exe"};
+
+bool JoinersPresent(const Session& session) {
+  for (const char* joiner : kJoiners)
+    if (!QFileInfo::exists(session.toolFolder + joiner)) return false;
+  return true;
+}
+
+// Once a run: the joiners beside the program replace those in the tool folder.
+void CopyJoinersOnce(Session& session) {
+  if (session.joinersCopied) return;
+  session.joinersCopied = true;
+  if (session.installFolder.isEmpty()) return;
+  for (const char* joiner : kJoiners) {
+    const QString source = session.installFolder + joiner;
+    if (!QFileInfo::exists(source)) continue;
+    QFile::remove(session.toolFolder + joiner);
+    QFile::copy(source, session.toolFolder + joiner);
+  }
+}
+
+void StartMergeUnlessRunning(Session& session, const MergeTickServices& services) {
+  if (session.merge.mergeRunning || !services.startMerge) return;
+  session.merge.mergeRunning = true;  // before the thread runs, so no second tick starts one
+  services.startMerge(session);
+}
+
+postproc::MergeSetup SetupOf(const Session& session) {
+  postproc::MergeSetup setup;
+  setup.albumFolder = session.album.albumFolder;
+  setup.plainAlbumFolder = session.album.plainAlbumFolder;
+  setup.toolFolder = session.toolFolder;
+  setup.localeId = session.localeId;
+  setup.flvjoinSalt = session.deploy.flvjoinSalt.toLatin1();
+  setup.mp4joinSalt = session.deploy.mp4joinSalt.toLatin1();
+  setup.deleteSources = session.window.TntCheckBox8;
+  return setup;
+}
+
+postproc::MergeWindow WindowOf(Session& session, engine::WorkerHost& host) {
+  postproc::MergeWindow window;
+  window.showStatus = [&session, &host](const QString& text) {
+    host.RunBlocking([&] { session.status.panel1 = text; });
+  };
+  window.uncheckGroup = [&session, &host](const QString& group) {
+    host.RunBlocking([&] {
+      for (int row = 0; row < session.list.RowCount(); ++row) {
+        const qint32 id = session.list.TaskIdOfRow(row);
+        if (session.table.Contains(id) && session.table[id].ClipId.get() == group)
+          session.list.SetChecked(row, false);
+      }
+      SaveListStateNow(session);
+    });
+  };
+  return window;
+}
+
+}  // namespace
+
+MergeTickServices ProgramMergeTickServices(engine::WorkerHost& host) {
+  MergeTickServices services;
+  services.fetchMissingJoiners = [](Session& session) {
+    auxiliary::FetchMissingJoiners(session.deploy.update, session.toolFolder,
+                                   {session.deploy.flvjoinMd5, session.deploy.mp4joinMd5});
+  };
+  services.startMerge = [&host](Session& session) {
+    (new postproc::Tbing(session.table, SetupOf(session), WindowOf(session, host), session.merge))
+        ->start();
+  };
+  return services;
+}
+
+void MergeTick(Session& session, const MergeTickServices& services) {
+  SaveListStateNow(session);
+  if (!session.window.TntCheckBox9) return;
+  CopyJoinersOnce(session);
+  if (!JoinersPresent(session) && services.fetchMissingJoiners) services.fetchMissingJoiners(session);
+  if (JoinersPresent(session)) return StartMergeUnlessRunning(session, services);
+  platform::Dialogs().Ask({"抱歉,Vemlor升级合并组件失败,暂无法自动合并,请重新安装Vemlor完整版",
+                           "找不到合并组件", platform::DialogIcon::Warning});
+  session.window.TntCheckBox9 = false;
+  session.window.TntCheckBox8 = false;
+  session.window.TntCheckBox8Enabled = false;
+  if (session.showMergeSwitches) session.showMergeSwitches();
+}
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#include "postproc/batch_lock.h"
+
+namespace postproc {
+
+std::mutex& BatchFileLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace postproc

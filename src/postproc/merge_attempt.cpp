@@ -1,0 +1,147 @@
+// One attempt at joining a group, as a batch that runs a joiner over the segment files.
+#include "postproc/merge_attempt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cmath>
+#include <mutex>
+
+#include "platform/batch_file.h"
+#include "platform/locale_codepage.h"
+#include "postproc/batch_lock.h"
+#include "postproc/merge_names.h"
+#include "tasks/file_base.h"
+
+namespace postproc {
+namespace {
+
+constexpr int kLargestPairNumber = 999999;
+constexpr double kLeastShareOfInputs = 0.7;
+
+bool UsesSafeNames(const MergeSetup& setup, Attempt attempt) {
+  return attempt == Attempt::Second || setup.localeId != platform::kLocaleSimplifiedChinese;
+}
+
+QString CodePageLine(int localeId) {
+  const bool traditional = localeId == 1028 || localeId == 3076 || localeId == 4100;
+  return traditional ? QStringLiteral("chcp 950") : QStringLiteral("chcp 936");
+}
+
+QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+QString ExtOf(const tasks::Rmusic& task) { return QString::fromLatin1(task.Ext.get()); }
+
+// What the pass over the group's tasks gathered.
+struct Inputs {
+  QString finalName;
+  QString batchOutputName;
+  QString subtitleName;
+  QString list;  // " \"path\"  " per input
+  int taskCount = 0;
+  qint64 totalSize = 0;
+  qint64 firstSize = 0;
+};
+
+}  // namespace
+
+QString MergeFolder(const MergeSetup& setup, Attempt attempt) {
+  const bool chinese = setup.localeId == platform::kLocaleSimplifiedChinese;
+  return setup.albumFolder +
+         (attempt == Attempt::First && chinese ? QStringLiteral("合并/") : QStringLiteral("Merge/"));
+}
+
+bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setup,
+                     const MergeWindow& window, MergeFlags& flags) {
+  const QString mergeFolder = MergeFolder(setup, attempt);
+  const bool safeNames = UsesSafeNames(setup, attempt);
+  const QString& album = setup.albumFolder;
+  Inputs in;
+  for (const tasks::Rmusic* task : group) {
+    const QString ext = ExtOf(*task);
+    const QString ownBase = tasks::BaseNameOf(task->FileBase.get());
+    QString base = ownBase;
+    if (QFileInfo::exists(mergeFolder + MergeName(base) + ext)) return true;  // merged before
+    if (safeNames) {
+      // A segment left under its safe name by an interrupted attempt is found this way too.
+      const QString safe = SafeName(ownBase);
+      if (QFileInfo::exists(album + base + ext)) QFile::rename(album + base + ext, album + safe + ext);
+      base = safe;
+    }
+    ++in.taskCount;
+    if (!IsJoinedExtension(ext)) continue;
+    const QString input = album + base + ext;
+    if (QFileInfo::exists(input)) {
+      const qint64 size = QFileInfo(input).size();
+      in.list += QLatin1Char(' ') + Quoted(input) + QStringLiteral("  ");
+      in.totalSize += size;
+      if (in.firstSize == 0) in.firstSize = size;
+    }
+    if (in.batchOutputName.isEmpty()) in.batchOutputName = MergeName(base) + ext;
+    if (in.finalName.isEmpty()) {
+      in.finalName = MergeName(ownBase) + ext;
+      in.subtitleName = MergeName(ownBase) + QStringLiteral(".srt");
+    }
+  }
+
+  const int pairNumber = static_cast<int>(QRandomGenerator::global()->bounded(kLargestPairNumber + 1));
+  if (in.list.trimmed().isEmpty()) in.taskCount = 0;
+  const QString lastExt = group.isEmpty() ? QString() : ExtOf(*group.last());
+  const bool mp4 = lastExt == ".mp4";
+  const QString joiner = mp4 ? QStringLiteral("mp4join.exe") : QStringLiteral("flvjoin.exe");
+  const QByteArray digest =
+      JoinerDigest(in.firstSize, pairNumber, mp4 ? setup.mp4joinSalt : setup.flvjoinSalt);
+  const QString commandLine = Quoted(setup.toolFolder + joiner) + QStringLiteral("  ") +
+                              Quoted(mergeFolder + in.batchOutputName) + QStringLiteral("  ") +
+                              in.list + QStringLiteral(" -r ") + QString::number(pairNumber) +
+                              QStringLiteral(" -d ") + QString::fromLatin1(digest);
+  QStringList batch;
+  if (attempt == Attempt::First) batch << CodePageLine(setup.localeId);
+  batch << commandLine;
+
+  if (window.showStatus) window.showStatus(QStringLiteral("正在自动合并......") + in.batchOutputName);
+  flags.batchRunning = true;
+  if (in.taskCount > 1) {
+    QDir().mkpath(mergeFolder);
+    const QString batchPath = setup.toolFolder + QStringLiteral("tbing.bat");
+    const std::lock_guard batchLock(BatchFileLock());
+    if (platform::WriteBatchFile(batchPath, batch) &&
+        !QFileInfo::exists(mergeFolder + in.batchOutputName))
+      platform::RunBatchFile(batchPath);
+  }
+  if (window.showStatus) window.showStatus({});
+  flags.batchRunning = false;
+
+  if (safeNames) {
+    for (const tasks::Rmusic* task : group) {
+      if (task->Title.get().isEmpty() && task->SourceName.get().isEmpty()) continue;
+      const QString ext = ExtOf(*task);
+      const QString ownBase = tasks::BaseNameOf(task->FileBase.get());
+      const QString safe = album + SafeName(ownBase) + ext;
+      if (QFileInfo::exists(safe)) QFile::rename(safe, album + ownBase + ext);
+    }
+    if (QFileInfo::exists(mergeFolder + in.batchOutputName))
+      QFile::rename(mergeFolder + in.batchOutputName, mergeFolder + in.finalName);
+  }
+
+  const QString merged = mergeFolder + in.finalName;
+  if (in.finalName.isEmpty() || !QFileInfo::exists(merged)) return false;
+  const qint64 mergedSize = QFileInfo(merged).size();
+  const qint64 least = std::llround(static_cast<double>(in.totalSize) * kLeastShareOfInputs);
+  if (mergedSize <= 0 || in.totalSize <= 0 || mergedSize <= least) {
+    // Left in place it would count as merged on the next pass, and the sources would go.
+    QFile::remove(merged);
+    return false;
+  }
+
+  const QString subtitle = album + in.subtitleName;
+  if (QFileInfo::exists(subtitle)) {
+    QFile::remove(mergeFolder + in.subtitleName);
+    QFile::copy(subtitle, mergeFolder + in.subtitleName);
+    if (setup.deleteSources) QFile::remove(subtitle);
+  }
+  return true;
+}
+
+}  // namespace postproc

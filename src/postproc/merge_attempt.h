@@ -1,0 +1,19 @@
+#pragma once
+
+#include "postproc/merge_setup.h"
+
+namespace postproc {
+
+// The second attempt always uses safe names and the "Merge" folder.
+enum class Attempt { First, Second };
+
+// Joins the segment files of a group into one file in the merge folder through "tbing.bat" and a
+// joiner; true when the merged file is there and plausible (more than 70 % of its inputs), or was
+// there already.
+bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setup,
+                     const MergeWindow& window, MergeFlags& flags);
+
+// The merge folder of an attempt.
+QString MergeFolder(const MergeSetup& setup, Attempt attempt);
+
+}  // namespace postproc
