@@ -36,7 +36,7 @@ int RunBatchFile(const QString& path) {
   static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
   for (const QString& line : text.split(kLineBreak)) {
     if (line.trimmed().isEmpty() || IsCodePageLine(line)) continue;
-    exitCode = RunAndWait(line);
+    exitCode = RunAndWait(line, {}, ChildProcess::Output::Hidden);  // a hidden window, as it were
   }
   return exitCode;
 }

@@ -11,8 +11,9 @@ namespace platform {
 bool WriteBatchFile(const QString& path, const QStringList& lines);
 
 // Runs a batch file written by WriteBatchFile, without a shell: "chcp" lines are skipped, every
-// other non-empty line runs as one command line (split as the command-line rules say) and is
-// waited for. The exit code of the last command; -1 when the file cannot be read or none ran.
+// other non-empty line runs as one command line (split as the command-line rules say), its output
+// hidden, and is waited for. The exit code of the last command; -1 when the file cannot be read or
+// none ran.
 int RunBatchFile(const QString& path);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/process_runner.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +19,7 @@ ChildProcess::~ChildProcess() {
   if (pid_ > 0) waitpid(pid_, nullptr, WNOHANG);
 }
 
-bool ChildProcess::Start(const QString& commandLine, const QString& workingFolder) {
+bool ChildProcess::Start(const QString& commandLine, const QString& workingFolder, Output output) {
   const QStringList args = SplitCommandLine(commandLine);
   if (args.isEmpty() || args.first().isEmpty()) return false;
   std::vector<QByteArray> encoded;
@@ -31,6 +32,10 @@ bool ChildProcess::Start(const QString& commandLine, const QString& workingFolde
   posix_spawn_file_actions_init(&actions);
   const QByteArray folder = workingFolder.toLocal8Bit();
   if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+  if (output == Output::Hidden) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -65,9 +70,10 @@ void ChildProcess::Terminate() {
   if (pid_ > 0) kill(pid_, SIGTERM);
 }
 
-int RunAndWait(const QString& commandLine, const QString& workingFolder) {
+int RunAndWait(const QString& commandLine, const QString& workingFolder,
+               ChildProcess::Output output) {
   ChildProcess process;
-  if (!process.Start(commandLine, workingFolder)) return -1;
+  if (!process.Start(commandLine, workingFolder, output)) return -1;
   return process.WaitForExit();
 }
 

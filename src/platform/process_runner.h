@@ -14,8 +14,10 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
 
-  // False when the program cannot be started.
-  bool Start(const QString& commandLine, const QString& workingFolder = {});
+  // False when the program cannot be started. A hidden program's output goes nowhere.
+  enum class Output { Inherited, Hidden };
+  bool Start(const QString& commandLine, const QString& workingFolder = {},
+             Output output = Output::Inherited);
   bool IsRunning();
   // Polls on the application clock until the process ends; returns its exit code.
   int WaitForExit();
@@ -30,6 +32,7 @@ class ChildProcess {
 };
 
 // Starts the command line and waits for it; -1 when it cannot start.
-int RunAndWait(const QString& commandLine, const QString& workingFolder = {});
+int RunAndWait(const QString& commandLine, const QString& workingFolder = {},
+               ChildProcess::Output output = ChildProcess::Output::Inherited);
 
 }  // namespace platform

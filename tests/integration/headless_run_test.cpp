@@ -152,6 +152,7 @@ TEST_F(HeadlessRunTest, TheDemoAlbumEndsWithOneJoinedFilePerClip) {
   EXPECT_GT(QFileInfo(merged + "9002.哔哩哔哩-第二集.mp4").size(),
             QFileInfo(album + "9002.哔哩哔哩-第二集-0001.mp4").size() * 2);
   EXPECT_FALSE(output.contains("找不到合并组件"));
+  EXPECT_FALSE(output.contains("100%"));  // the joiners run hidden: their progress is no log line
 }
 
 TEST_F(HeadlessRunTest, AProgramFileWithoutAnAlbumEndsStartUp) {
