@@ -427,6 +427,8 @@ void TTntForm1::ConnectCommands() {
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int value) { session_.window.SpinEdit1 = value; });
   connect(TntCheckBox10, &QCheckBox::toggled, this, [this](bool on) { session_.controls.closeFileCheck = on; });
   connect(TntCheckBox6, &QCheckBox::toggled, this, [this](bool on) { session_.controls.successSound = on; });
+  // A merge pass running on its own thread reads this one as it goes.
+  connect(TntCheckBox8, &QCheckBox::toggled, this, [this](bool on) { session_.merge.deleteSources = on; });
   connect(&session_.timers.Timer5, &QTimer::timeout, this, &TTntForm1::ShowStatusTexts);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "app/timer_work.h"
 #include "auxiliary/checked_fetch.h"
@@ -46,7 +47,6 @@ postproc::MergeSetup SetupOf(const Session& session) {
   setup.localeId = session.localeId;
   setup.flvjoinSalt = session.deploy.flvjoinSalt.toLatin1();
   setup.mp4joinSalt = session.deploy.mp4joinSalt.toLatin1();
-  setup.deleteSources = session.window.TntCheckBox8;
   return setup;
 }
 
@@ -57,6 +57,7 @@ postproc::MergeWindow WindowOf(Session& session, engine::WorkerHost& host) {
   };
   window.uncheckGroup = [&session, &host](const QString& group) {
     host.RunBlocking([&] {
+      if (session.merge.closing) return;  // the close has saved the list for the last time
       for (int row = 0; row < session.list.RowCount(); ++row) {
         const qint32 id = session.list.TaskIdOfRow(row);
         if (session.table.Contains(id) && session.table[id].ClipId.get() == group)
@@ -84,17 +85,24 @@ MergeTickServices ProgramMergeTickServices(engine::WorkerHost& host) {
 }
 
 void MergeTick(Session& session, const MergeTickServices& services) {
+  // A fetch or the warning lets window events run, this timer among them: one tick at a time.
+  if (session.mergeTickActive) return;
+  session.mergeTickActive = true;
+  const std::unique_ptr<Session, void (*)(Session*)> active(
+      &session, [](Session* s) { s->mergeTickActive = false; });
   SaveListStateNow(session);
   if (!session.window.TntCheckBox9) return;
+  session.merge.deleteSources = session.window.TntCheckBox8;
   CopyJoinersOnce(session);
   if (!JoinersPresent(session) && services.fetchMissingJoiners) services.fetchMissingJoiners(session);
   if (JoinersPresent(session)) return StartMergeUnlessRunning(session, services);
-  platform::Dialogs().Ask({"抱歉,Vemlor升级合并组件失败,暂无法自动合并,请重新安装Vemlor完整版",
-                           "找不到合并组件", platform::DialogIcon::Warning});
   session.window.TntCheckBox9 = false;
   session.window.TntCheckBox8 = false;
   session.window.TntCheckBox8Enabled = false;
+  session.merge.deleteSources = false;
   if (session.showMergeSwitches) session.showMergeSwitches();
+  platform::Dialogs().Ask({"抱歉,Vemlor升级合并组件失败,暂无法自动合并,请重新安装Vemlor完整版",
+                           "找不到合并组件", platform::DialogIcon::Warning});
 }
 
 }  // namespace app

@@ -3,7 +3,7 @@
 #include "auxiliary/checked_fetch.h"
 #include "auxiliary/tupdate.h"
 #include "platform/dialog_service.h"
-#include "platform/shell_open.h"
+#include "platform/process_runner.h"
 #include "platform/locale_codepage.h"
 #include "service/album_fetch.h"
 #include "service/album_identity.h"
@@ -55,8 +55,13 @@ StartupServices ProgramStartupServices() {
           Qt::BlockingQueuedConnection);
       return yes;
     };
+    // The desktop would show a program file, not run it: the upgrade program is started itself.
+    const auto startProgram = [](const QString& path) {
+      platform::ChildProcess upgrade;
+      upgrade.Start('"' + path + '"');
+    };
     (new auxiliary::Tupdate({session.installFolder, session.deploy.update}, askOnWindowThread,
-                            [](const QString& path) { platform::TNative::Open(path); }))
+                            startProgram))
         ->start();
   };
   return services;

@@ -92,6 +92,7 @@ struct Session {
   bool allDone = true;        // cleared at close when an unfinished row is found
   postproc::MergeFlags merge;  // the merge pass and its batch, running on their own thread
   bool joinersCopied = false;  // the merge tick copied the joiners beside the program once
+  bool mergeTickActive = false;
   // Shows the merge switches after the logic changed them (the window's; none without a window).
   std::function<void()> showMergeSwitches;
   bool openNewTaskDialog = false;

@@ -86,6 +86,7 @@ bool QueryClose(Session& session) {
 
 void CloseMainWindow(Session& session, const ShutdownServices& services) {
   session.window.visible = false;
+  session.merge.closing = true;
   session.timers.StopAll();
   platform::ProcessPendingEvents();
 

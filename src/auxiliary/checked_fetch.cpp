@@ -21,14 +21,19 @@ QByteArray DigestOf(const QString& path) {
 bool FetchCheckedProgram(const QString& address, const QString& path, const QString& expectedMd5) {
   const QByteArray expected = expectedMd5.trimmed().toLower().toLatin1();
   if (expected.isEmpty()) return QFileInfo::exists(path);
+  // Under its own name only once checked: nothing may run it before.
+  const QString unchecked = path + QStringLiteral(".part");
   for (int fetch = 0; fetch < kFetches; ++fetch) {
-    service::FetchToFileQuiet(address, path);
-    if (DigestOf(path) == expected) break;
-    QFile::remove(path);
+    service::FetchToFileQuiet(address, unchecked);
+    if (DigestOf(unchecked) == expected) {
+      QFile::remove(path);
+      if (!QFile::rename(unchecked, path)) break;
+      QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+      return true;
+    }
   }
-  if (QFileInfo::exists(path))
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
-  return QFileInfo::exists(path);
+  QFile::remove(unchecked);
+  return false;
 }
 
 void FetchMissingJoiners(const QString& updateBase, const QString& toolFolder,

@@ -25,7 +25,9 @@ const std::pair<const char*, const char*> kPrograms[] = {{"tesra.exe", "tesra_ve
 bool SaveLines(const QString& path, const QString& text) {
   static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
   QSaveFile file(path);
-  const QByteArray bytes = text.split(kLineBreak).join(QStringLiteral("\r\n")).toUtf8();
+  QStringList lines = text.split(kLineBreak);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 

@@ -57,12 +57,15 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
   const QString mergeFolder = MergeFolder(setup, attempt);
   const bool safeNames = UsesSafeNames(setup, attempt);
   const QString& album = setup.albumFolder;
+  // Merged before: seen before any segment takes its safe name, so none is left under it.
+  for (const tasks::Rmusic* task : group)
+    if (QFileInfo::exists(mergeFolder + MergeName(tasks::BaseNameOf(task->FileBase.get())) + ExtOf(*task)))
+      return true;
   Inputs in;
   for (const tasks::Rmusic* task : group) {
     const QString ext = ExtOf(*task);
     const QString ownBase = tasks::BaseNameOf(task->FileBase.get());
     QString base = ownBase;
-    if (QFileInfo::exists(mergeFolder + MergeName(base) + ext)) return true;  // merged before
     if (safeNames) {
       // A segment left under its safe name by an interrupted attempt is found this way too.
       const QString safe = SafeName(ownBase);
@@ -130,8 +133,9 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
   const qint64 mergedSize = QFileInfo(merged).size();
   const qint64 least = std::llround(static_cast<double>(in.totalSize) * kLeastShareOfInputs);
   if (mergedSize <= 0 || in.totalSize <= 0 || mergedSize <= least) {
-    // Left in place it would count as merged on the next pass, and the sources would go.
-    QFile::remove(merged);
+    // Left in place it would count as merged on the next pass, and the sources would go. Without
+    // inputs to compare with, it may be the only copy: it stays.
+    if (in.totalSize > 0) QFile::remove(merged);
     return false;
   }
 
@@ -139,7 +143,7 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
   if (QFileInfo::exists(subtitle)) {
     QFile::remove(mergeFolder + in.subtitleName);
     QFile::copy(subtitle, mergeFolder + in.subtitleName);
-    if (setup.deleteSources) QFile::remove(subtitle);
+    if (flags.deleteSources) QFile::remove(subtitle);
   }
   return true;
 }

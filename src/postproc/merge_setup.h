@@ -18,7 +18,6 @@ struct MergeSetup {
   int localeId = 0;
   QByteArray flvjoinSalt;
   QByteArray mp4joinSalt;
-  bool deleteSources = false;  // "自动合并后删除原文件"
 };
 
 // What a merge asks of the window. Each call runs on the window's thread while the merge waits.
@@ -28,10 +27,12 @@ struct MergeWindow {
   std::function<void(const QString& group)> uncheckGroup;
 };
 
-// Read by the close question and the plans while a merge runs on its own thread.
+// Shared between the window and a merge running on its own thread.
 struct MergeFlags {
-  std::atomic<bool> mergeRunning{false};
+  std::atomic<bool> mergeRunning{false};  // read by the close question and the plans
   std::atomic<bool> batchRunning{false};
+  std::atomic<bool> deleteSources{false};  // "自动合并后删除原文件", as it is now
+  std::atomic<bool> closing{false};        // the window closes: the pass stops between groups
 };
 
 // The tasks of one group (one clip), in table order.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <memory>
 
 #include "postproc/merge_attempt.h"
 #include "postproc/merge_names.h"
@@ -28,6 +29,9 @@ Tbing::Tbing(const tasks::TaskTable& table, MergeSetup setup, MergeWindow window
 
 void Tbing::MergeAll() {
   flags_.mergeRunning = true;
+  // Cleared however the pass ends, or no merge would ever run again.
+  const std::unique_ptr<MergeFlags, void (*)(MergeFlags*)> running(
+      &flags_, [](MergeFlags* flags) { flags->mergeRunning = false; });
   QStringList order;
   QHash<QString, Group> groups;
   QSet<QString> blocked;
@@ -39,14 +43,15 @@ void Tbing::MergeAll() {
     if (!IsReady(task)) blocked.insert(name);
   }
   for (const QString& name : order) {
+    if (flags_.closing) break;
     if (name.trimmed().isEmpty() || blocked.contains(name)) continue;
     const Group& group = groups[name];
     QFile::remove(CntvCachePath(setup_.albumFolder, name, group.first()->Quality.get()));
     const bool merged = RunMergeAttempt(group, Attempt::First, setup_, window_, flags_) ||
                         RunMergeAttempt(group, Attempt::Second, setup_, window_, flags_);
-    if (merged && setup_.deleteSources) DeleteSources(name, group);
+    // A clip of one segment is never joined: a merged file of its name is another clip's.
+    if (merged && flags_.deleteSources && group.size() > 1) DeleteSources(name, group);
   }
-  flags_.mergeRunning = false;
 }
 
 void Tbing::DeleteSources(const QString& group, const Group& tasks) {

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/locale_codepage.h"
 #include "postproc/merge_attempt.h"
 #include "postproc/merge_names.h"
 #include "postproc/tbing.h"
@@ -97,7 +99,7 @@ class MergeTest : public ::testing::Test {
 };
 
 TEST_F(MergeTest, FinishedSegmentsAreJoinedAndTheirSourcesGo) {
-  setup.deleteSources = true;
+  flags.deleteSources = true;
   Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
   Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
   Segment("9002", "第二集-0001", ".mp4", "bilibili/9002-0001.mp4");
@@ -111,6 +113,21 @@ TEST_F(MergeTest, FinishedSegmentsAreJoinedAndTheirSourcesGo) {
   EXPECT_TRUE(QDir(setup.albumFolder).entryList({"*.flv", "*.mp4"}, QDir::Files).isEmpty());
   EXPECT_EQ(unchecked, (QStringList{"9001", "9002"}));
   EXPECT_EQ(statuses, (QStringList{"正在自动合并......第一集.flv", "", "正在自动合并......第二集.mp4", ""}));
+
+  // The batch of the last group, as the joiner received it.
+  QFile batch(setup.toolFolder + "tbing.bat");
+  ASSERT_TRUE(batch.open(QIODevice::ReadOnly));
+  const QString text = platform::FromAnsi(batch.readAll());  // written in the system code page
+  const QString a = setup.albumFolder + "第二集-0001.mp4", b = setup.albumFolder + "第二集-0002.mp4";
+  const QRegularExpression expected(
+      "^chcp 936\r\n\"" + QRegularExpression::escape(setup.toolFolder + "mp4join.exe") + "\"  \"" +
+      QRegularExpression::escape(Merged("第二集.mp4")) + "\"   \"" + QRegularExpression::escape(a) +
+      "\"   \"" + QRegularExpression::escape(b) + "\"   -r (\\d+) -d ([0-9a-f]{32})\r\n$");
+  const QRegularExpressionMatch match = expected.match(text);
+  ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+  EXPECT_EQ(match.captured(2).toLatin1(),
+            postproc::JoinerDigest(SizeOf(DemoMedia("bilibili/9002-0001.mp4")), match.captured(1).toInt(),
+                                   setup.mp4joinSalt));
 }
 
 // A group waits for every segment; a clip of one segment is never joined.
@@ -139,7 +156,7 @@ TEST_F(MergeTest, GroupsThatAreNotReadyStayAsTheyAre) {
 }
 
 TEST_F(MergeTest, AGroupMergedBeforeRunsNoBatch) {
-  setup.deleteSources = true;
+  flags.deleteSources = true;
   Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
   Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
   QDir().mkpath(Merged(""));
@@ -155,7 +172,7 @@ TEST_F(MergeTest, AGroupMergedBeforeRunsNoBatch) {
 // An output that holds less than 70 % of its inputs is no merge: both attempts fail, the segments
 // stay, and the implausible output goes so that the next pass tries again.
 TEST_F(MergeTest, AnImplausibleOutputFailsBothAttemptsAndIsTriedAgain) {
-  setup.deleteSources = true;
+  flags.deleteSources = true;
   WriteText(setup.toolFolder + "flvjoin.exe",
             "#!/bin/sh\n"
             "echo run >> \"$(dirname \"$0\")/runs\"\n"
@@ -190,13 +207,13 @@ TEST_F(MergeTest, OnAnotherLocaleSafeNamesAreUsedAndUndone) {
             (QStringList{"第一集-0001.flv", "第一集-0002.flv"}));
   QFile batch(setup.toolFolder + "tbing.bat");
   ASSERT_TRUE(batch.open(QIODevice::ReadOnly));
-  for (const char c : batch.readAll()) EXPECT_GE(c, 0) << "a byte outside ASCII";
+  for (const char c : batch.readAll()) EXPECT_EQ(c & 0x80, 0) << "a byte outside ASCII";
   EXPECT_TRUE(QDir(setup.albumFolder + "Merge").entryList({"*.flv"}, QDir::Files) ==
               QStringList{"第一集.flv"});
 }
 
 TEST_F(MergeTest, TheSubtitleFollowsTheMergedFile) {
-  setup.deleteSources = true;
+  flags.deleteSources = true;
   Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
   Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
   WriteText(setup.albumFolder + "第一集.srt", "1\n00:00:00,000 --> 00:00:01,000\n字幕\n");

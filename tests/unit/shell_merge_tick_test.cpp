@@ -53,6 +53,7 @@ TEST_F(MergeTickTest, JoinersThatCannotBeHadSwitchTheMergeOffWithOneWarning) {
   EXPECT_EQ(fetches, 1);
   EXPECT_EQ(starts, 0);
   ASSERT_EQ(dialogs.Asked().size(), 1u);
+  EXPECT_EQ(dialogs.Asked()[0].text, "抱歉,Vemlor升级合并组件失败,暂无法自动合并,请重新安装Vemlor完整版");
   EXPECT_EQ(dialogs.Asked()[0].title, "找不到合并组件");
   EXPECT_EQ(dialogs.Asked()[0].icon, platform::DialogIcon::Warning);
   EXPECT_FALSE(session.window.TntCheckBox9);
