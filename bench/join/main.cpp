@@ -51,13 +51,15 @@ Run Measure(const QString& program, const QStringList& arguments) {
           WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
-// One segment of a few MB at a high bit rate, made once by ffmpeg from its test picture and tone.
+// One segment of about 3 MB, made once by ffmpeg from its test picture and tone. A fixed quantiser
+// sets the size; the moving, detailed testsrc2 picture needs a high quality to reach it (testsrc
+// stays under 1 MB even lossless).
 bool MakeSegment(const QString& path) {
   QProcess ffmpeg;
   ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          "testsrc=size=640x360:rate=25:duration=4", "-f", "lavfi", "-i",
+                          "testsrc2=size=1280x720:rate=25:duration=4", "-f", "lavfi", "-i",
                           "sine=frequency=440:duration=4", "-c:v", "libx264", "-preset", "ultrafast",
-                          "-b:v", "6M", "-c:a", "aac", "-shortest", path});
+                          "-qp", "21", "-c:a", "aac", "-shortest", path});
   return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
@@ -125,7 +127,9 @@ int main() {
                 "%ld KB peak; speed ratio %.2f\n",
                 qPrintable(ext), kSegments, totalMb, ours.seconds, ours.peakKb, half.peakKb,
                 peer.seconds, peer.peakKb, peer.seconds / ours.seconds);
+    // About 1 GB per container; the next one needs the room.
     for (const QString& input : inputs) QFile::remove(input);
+    for (const char* name : {"ours.", "half.", "peer."}) QFile::remove(folder + name + ext);
   }
   return status;
 }

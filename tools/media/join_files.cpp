@@ -1,9 +1,12 @@
 #include "join_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "concatenate.h"
+#include "flv_join.h"
 #include "media_error.h"
 #include "progress.h"
 #include "temp_output.h"
@@ -31,7 +34,12 @@ void JoinFiles(const std::vector<std::string>& inputs, const std::string& output
   if (kept.empty()) throw MediaError("nothing to join: every input is empty");
   Progress progress(kept, stdout);
   TempOutput temp(outputPath, tempSuffix);
-  Concatenate(kept, temp.path(), formatName, progress);
+  // FLV into FLV is a plain tag copy; anything else (MP4 inputs, FLV into MP4) goes through
+  // libavformat.
+  if (std::string_view(formatName) == "flv" && std::all_of(kept.begin(), kept.end(), IsFlvFile))
+    JoinFlvTags(kept, temp.path(), progress);
+  else
+    Concatenate(kept, temp.path(), formatName, progress);
   temp.Commit();
   progress.Done();
 }

@@ -24,6 +24,7 @@ const JoinerCase kJoiners[] = {
     {"mp4join_mp4", MP4JOIN_EXE, "mp4join", kMp4Segments, "mp4"},
     // The merge picks the joiner by extension only; FLV segments must come out as MP4 all the same.
     {"mp4join_flv", MP4JOIN_EXE, "mp4join", kFlvSegments, "mp4"},
+    {"flvjoin_mp4", FLVJOIN_EXE, "flvjoin", kMp4Segments, "flv"},
 };
 
 class JoinerTest : public ::testing::TestWithParam<JoinerCase> {};

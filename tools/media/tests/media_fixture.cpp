@@ -50,6 +50,10 @@ QStringList StreamKinds(const QString& file) {
   return Probe(file, "stream=codec_type").split('\n', Qt::SkipEmptyParts);
 }
 
+QStringList ProbePackets(const QString& file) {
+  return Probe(file, "packet=codec_type,dts_time").split('\n', Qt::SkipEmptyParts);
+}
+
 QString Salt(const QString& joiner) {
   // Lines "flvjoin_salt=…" without a section read as the general group.
   const QSettings ini(JOINER_SALTS_INI, QSettings::IniFormat);

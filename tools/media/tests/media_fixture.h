@@ -32,6 +32,9 @@ double Duration(const QString& file);
 QString FormatName(const QString& file);
 QStringList StreamKinds(const QString& file);
 
+// One line per packet in file order: its stream's kind and its dts in seconds ("video,0.066000").
+QStringList ProbePackets(const QString& file);
+
 // A joiner's salt ("flvjoin", "mp4join") as the build wrote it into joiner_salts.ini.
 QString Salt(const QString& joiner);
 
