@@ -12,6 +12,7 @@
 
 #include "app/clickable_label.h"
 #include "app/pictures.h"
+#include "app/reparse.h"
 #include "app/settings_store.h"
 #include "app/speed_limit.h"
 #include "app/window_logic.h"
@@ -351,6 +352,31 @@ void TTntForm1::BuildTray() {
 
 void TTntForm1::OpenInBrowser(const QString& address) { OpenWithDesktop(address, {}); }
 
+void TTntForm1::Reparse() { ReparseCommand(session_, SelectedRows(), ReparseServicesOfWindow()); }
+
+ReparseServices TTntForm1::ReparseServicesOfWindow() {
+  ReparseServices services = ProgramReparseServices();
+  services.pauseAll = [this] { commands_.PauseAll(); };
+  services.showProgress = [this](int maximum, const QString& label) {
+    if (!reparseWindow_) reparseWindow_ = new auxiliary::TTntForm14(this);
+    reparseWindow_->ShowWith(maximum, label);
+  };
+  services.moveProgress = [this](int position, const QString& label) {
+    if (reparseWindow_) reparseWindow_->Move(position, label);
+  };
+  services.closeProgress = [this] {
+    if (reparseWindow_) reparseWindow_->hide();
+  };
+  services.showFailureBalloon = [this](const QString& title, const QString& text) {
+    if (trayIcon->isVisible())
+      trayIcon->showMessage(title, QString(text).replace('\r', '\n'), QSystemTrayIcon::Critical, 60000);
+    else
+      session_.log.Add(title + ": " + text, 1);
+    TntBitBtn5->setFocus();
+  };
+  return services;
+}
+
 void TTntForm1::OpenWithDesktop(const QString& target, const QString& mode) {
   platform::TNative::Open(target, mode, [window = QPointer<TTntForm1>(this), target] {
     if (window)
@@ -418,6 +444,13 @@ void TTntForm1::ConnectCommands() {
     TntComboBox1->setCurrentIndex(session_.window.TntComboBox1);
   });
   connect(TntLabel8, &ClickableLabel::clicked, this, [this] { OpenInBrowser(session_.deploy.site + "/start.htm"); });
+  connect(TntBitBtn5, &QPushButton::clicked, this, [this] { Reparse(); });
+  connect(TntLabel9, &ClickableLabel::clicked, this, [this] { SeriesCheck(session_, ReparseServicesOfWindow()); });
+  connect(&session_.timers.Timer4, &QTimer::timeout, this,
+          [this] { FailureWatch(session_, ReparseServicesOfWindow()); });
+  connect(&session_.timers.Timer3, &QTimer::timeout, this,
+          [this] { FailureCountdownTick(session_, ReparseServicesOfWindow()); });
+  connect(trayIcon, &QSystemTrayIcon::messageClicked, this, [this] { FailureBalloonClicked(session_); });
   connect(ListView1, &QTreeView::customContextMenuRequested, this, &TTntForm1::ShowTaskMenu);
   connect(ListView1, &QTreeView::doubleClicked, this, [this] { commands_.DoubleClick(SelectedRows()); });
   connect(TntListView1, &QTreeView::customContextMenuRequested, this, &TTntForm1::ShowLogMenu);
@@ -452,7 +485,7 @@ void TTntForm1::ShowTaskMenu(const QPoint& at) {
   menu.addAction("暂停下载", this, [=, this] { commands_.PauseSelected(rows()); });
   menu.addAction("重新下载", this, [=, this] { commands_.Redownload(rows()); });
   menu.addSeparator();
-  menu.addAction("重新解析");
+  menu.addAction("重新解析", this, [this] { Reparse(); });
   menu.addAction("预览视频", this, [=, this] { commands_.Preview(rows()); });
   menu.addAction("打开文件所在目录", this, [=, this] { commands_.OpenContainingFolder(rows()); });
   menu.addAction("复制地址到剪贴板", this, [=, this] { commands_.CopyAddress(rows()); });

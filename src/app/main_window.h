@@ -13,9 +13,11 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include "app/reparse.h"
 #include "app/session.h"
 #include "app/shutdown.h"
 #include "app/task_commands.h"
+#include "auxiliary/reparse_window.h"
 #include "platform/sleep_inhibitor.h"
 
 namespace app {
@@ -91,6 +93,8 @@ class TTntForm1 : public QMainWindow {
   void ShowGroups();
   void RestoreFromTray();
   void OpenInBrowser(const QString& address);
+  void Reparse();
+  ReparseServices ReparseServicesOfWindow();
   // The desktop opens the target; when it cannot, the log pane says so.
   void OpenWithDesktop(const QString& target, const QString& mode);
 
@@ -100,6 +104,7 @@ class TTntForm1 : public QMainWindow {
   platform::SleepInhibitor noSuspend_;
   bool closing_ = false;
   bool restoreMaximised_ = false;  // the window was maximised when it went to the tray
+  auxiliary::TTntForm14* reparseWindow_ = nullptr;
 };
 
 }  // namespace app

@@ -93,6 +93,7 @@ struct Session {
   postproc::MergeFlags merge;  // the merge pass and its batch, running on their own thread
   bool joinersCopied = false;  // the merge tick copied the joiners beside the program once
   bool mergeTickActive = false;
+  int failureCountdown = 0;  // 60 while the failure balloon's minute runs, 100000 once clicked
   // Shows the merge switches after the logic changed them (the window's; none without a window).
   std::function<void()> showMergeSwitches;
   bool openNewTaskDialog = false;

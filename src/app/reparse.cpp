@@ -1,0 +1,183 @@
+#include "app/reparse.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "app/settings_store.h"
+#include "app/timer_work.h"
+#include "platform/clock.h"
+#include "platform/dialog_service.h"
+#include "platform/locale_codepage.h"
+#include "platform/process_end.h"
+#include "platform/process_runner.h"
+#include "service/album_fetch.h"
+#include "service/fetch.h"
+#include "tasks/status_texts.h"
+
+namespace app {
+namespace {
+
+constexpr int kCopiesPerAddress = 5;
+constexpr int kFailuresBeforeBalloon = 5;
+constexpr int kCountdownArmed = 60;
+constexpr int kCountdownDisarmed = 100000;
+constexpr qint64 kPauseWaitMs = 2000;
+
+bool IsCustomAlbum(const Session& session) { return session.album.AlbumType == "2"; }
+
+QString ProgramCopyPath(const Session& session) {
+  return session.album.albumFolder + "dud00" + session.album.AlbumId + ".exe";
+}
+
+// The address of each record of an answer: the first line with "<U>" between "<$>" and "<&>".
+QList<QByteArray> AnswerAddresses(const QString& answer) {
+  QList<QByteArray> addresses;
+  static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype open = answer.indexOf(QStringLiteral("<$>"), from);
+    if (open < 0) break;
+    const qsizetype close = answer.indexOf(QStringLiteral("<&>"), open);
+    if (close < 0) break;
+    for (const QString& line : answer.mid(open, close - open).split(kLineBreak)) {
+      const QString trimmed = line.trimmed();
+      const qsizetype at = trimmed.indexOf(QStringLiteral("<U>"));
+      if (at < 0) continue;
+      const QString address = trimmed.mid(at + 3);
+      if (!address.isEmpty()) addresses << platform::ToAnsi(address);
+      break;
+    }
+    from = close + 3;
+  }
+  return addresses;
+}
+
+// Pours fresh addresses into the tasks of one page, five copies each, in table order. Tasks past
+// the fresh addresses keep the ones they had: an empty list could only fail.
+void RenewPageTasks(Session& session, const QString& page, const QByteArray& quality,
+                    const QList<QByteArray>& fresh) {
+  qsizetype j = 0;
+  for (qint32 id = 0; id < session.table.Count(); ++id) {
+    tasks::Rmusic& task = session.table[id];
+    if (task.PageUrl.get() != page || task.Quality.get() != quality) continue;
+    if (j < fresh.size()) task.Addresses.set(tasks::AddressLines(kCopiesPerAddress, fresh[j]));
+    ++j;
+  }
+}
+
+void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
+                        const ReparseServices& services) {
+  const int rows = session.list.RowCount();
+  if (services.showProgress) services.showProgress(rows - 1, QStringLiteral("正在暂停所有任务......"));
+  if (services.pauseAll) services.pauseAll();
+  platform::WaitWithEvents(kPauseWaitMs);
+  QStringList handled;
+  const service::AlbumRequest request{session.deploy.service, session.deploy.salt,
+                                      session.album.AlbumId, {}, session.deploy.contact};
+  for (int row = 0; row < rows; ++row) {
+    const qint32 id = session.list.TaskIdOfRow(row);
+    if (selectedRows.contains(row) && session.table.Contains(id)) {
+      const tasks::Rmusic& task = session.table[id];
+      const QString page = task.PageUrl.get();
+      const QByteArray quality = task.Quality.get();
+      const bool sohu = task.SourceName.get() == "搜狐" || task.SourceKey.get() == "SOHU";
+      QString answer;
+      if (!sohu && !handled.join(QString()).contains(page) && services.fetchText &&
+          services.fetchText(service::ParseRequestAddress(request, page.trimmed(),
+                                                          platform::FromAnsi(quality)),
+                             &answer)) {
+        const QList<QByteArray> fresh = AnswerAddresses(answer);
+        if (!fresh.isEmpty()) RenewPageTasks(session, page, quality, fresh);
+        handled << page;
+      }
+    }
+    if (services.moveProgress)
+      services.moveProgress(row + 1, QStringLiteral("%1/%2").arg(row + 1).arg(rows - 1));
+  }
+  if (services.closeProgress) services.closeProgress();
+}
+
+}  // namespace
+
+ReparseServices ProgramReparseServices() {
+  ReparseServices services;
+  services.startProgram = [](const QString& program, const QString& argument) {
+    platform::ChildProcess copy;
+    copy.Start('"' + program + "\" \"" + argument + '"');
+  };
+  services.endProcess = [] { platform::EndProcessNow(0); };
+  services.fetchText = [](const QString& address, QString* text) {
+    return service::FetchText(address, text);
+  };
+  return services;
+}
+
+void RestartWithAlbum(Session& session, const ReparseServices& services) {
+  session.timers.StopAll();
+  platform::ProcessPendingEvents();
+  SaveSettingsBeforeRestart(session);
+  SaveListStateNow(session);
+  QDir().mkpath(session.album.albumFolder);
+  const QString copy = ProgramCopyPath(session);
+  // Running as the copy itself (the usual case), there is nothing to refresh: removing it first
+  // would leave no copy at all.
+  if (QFileInfo(copy).canonicalFilePath() != QFileInfo(session.programPath).canonicalFilePath()) {
+    QFile::remove(copy);
+    QFile::copy(session.programPath, copy);
+  }
+  if (services.startProgram)
+    services.startProgram(copy, "myqorvi://dud00" + session.album.AlbumId + "/   " +
+                                    platform::FromAnsi(session.album.AlbumQuality));
+  if (services.endProcess) services.endProcess();
+}
+
+void ReparseCommand(Session& session, const QList<int>& selectedRows,
+                    const ReparseServices& services, bool ask) {
+  if (IsCustomAlbum(session)) return ReparseCustomAlbum(session, selectedRows, services);
+  if (ask && !platform::AskYesNo("确定要立即重新获取下载地址吗?\r", "重新解析")) return;
+  RestartWithAlbum(session, services);
+}
+
+void SeriesCheck(Session& session, const ReparseServices& services) {
+  if (IsCustomAlbum(session)) {
+    platform::Dialogs().Ask({"抱歉,自定义专辑不支持剧集更新\r", "追剧更新", platform::DialogIcon::Question});
+    return;
+  }
+  if (!platform::AskYesNo("确定要检查剧集更新吗?\r", "追剧更新")) return;
+  RestartWithAlbum(session, services);
+}
+
+void FailureWatch(Session& session, const ReparseServices& services) {
+  if (!session.window.TntCheckBox3) return;
+  int failed = 0;
+  for (qint32 id = 0; id < session.table.Count(); ++id)
+    if (session.table[id].Status.get() == tasks::status::kFailed) ++failed;
+  if (failed <= kFailuresBeforeBalloon) return;
+  QString page;
+  if (!services.fetchText || !services.fetchText(session.deploy.connectivityProbe, &page)) return;
+  session.timers.Timer4.stop();  // once a run
+  if (services.showFailureBalloon)
+    services.showFailureBalloon(
+        "好像有部分下载失败了",
+        "可下载地址可能已经过期,请点击重新解析按钮更新下载地址\r\r如果处于无人值守状态,系统将在1分钟后自动重新解析\r\r如果您希望不自动重新解析,请关闭本气泡");
+  platform::ProcessPendingEvents();
+  session.failureCountdown = kCountdownArmed;
+  session.timers.Timer3.start();  // a full minute from now
+}
+
+void FailureBalloonClicked(Session& session) {
+  session.timers.Timer3.stop();
+  session.failureCountdown = kCountdownDisarmed;
+}
+
+void FailureCountdownTick(Session& session, const ReparseServices& services) {
+  if (session.failureCountdown != kCountdownArmed) return;
+  session.failureCountdown = 0;
+  QList<int> everyRow;
+  for (int row = 0; row < session.list.RowCount(); ++row) everyRow << row;
+  ReparseCommand(session, everyRow, services, false);
+}
+
+}  // namespace app

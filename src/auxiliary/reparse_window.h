@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+namespace auxiliary {
+
+// The progress window of a custom album's re-parse: always on top, no title-bar buttons.
+class TTntForm14 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TTntForm14(QWidget* parent = nullptr);
+
+  void ShowWith(int maximum, const QString& label);
+  void Move(int position, const QString& label);
+
+  QLabel* TntLabel1;
+  QProgressBar* TntProgressBar1;
+  QPushButton* TntButton1;  // "取消": shown, without an action
+};
+
+}  // namespace auxiliary
