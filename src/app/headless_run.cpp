@@ -6,6 +6,7 @@
 
 #include "app/app_worker_host.h"
 #include "app/merge_tick.h"
+#include "app/new_task.h"
 #include "app/settings_store.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -39,6 +40,18 @@ Progress CheckedRowsProgress(const tasks::TaskListModel& list) {
   return failed ? Progress::SomeFailed : Progress::AllFinished;
 }
 
+// A first visit without a window: the new task dialog's choices as filled, downloads started.
+bool AcceptNewTaskAsFilled(Session& session, TaskCommands& commands) {
+  NewTaskChoices choices = FillNewTask(session);
+  choices.startNow = true;
+  std::fprintf(stderr,
+               "新建任务: 保存位置 %s, 使用ID作为文件名前缀 %d, 使用来源作为文件名前缀 %d, "
+               "自动合并分段视频 %d, 立即开始下载 %d\n",
+               qPrintable(choices.folder), choices.idPrefix, choices.sourcePrefix, choices.autoMerge,
+               choices.startNow);
+  return AcceptNewTask(session, choices, [&commands] { commands.StartAll(); });
+}
+
 }  // namespace
 
 int RunHeadless(Session& session) {
@@ -59,6 +72,7 @@ int RunHeadless(Session& session) {
   services.startAll = [&commands](Session&) { commands.StartAll(); };
   NoSplash splash;
   if (RunMainWindowCreation(session, splash, services) != StartupOutcome::Running) return 2;
+  if (session.openNewTaskDialog && !AcceptNewTaskAsFilled(session, commands)) return 2;
   if (!session.DownloadsStarted) commands.StartAll();
 
   int status = 1;
