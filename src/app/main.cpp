@@ -15,6 +15,7 @@
 #include "app/timer_work.h"
 #include "app/version.h"
 #include "app/widget_dialogs.h"
+#include "auxiliary/new_task_window.h"
 #include "auxiliary/startup_window.h"
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
@@ -50,6 +51,15 @@ int RunWindowed(app::Session& session) {
   if (outcome == app::StartupOutcome::Ended) return 0;
   window.ApplyState();
   window.show();
+  // A first visit asks for the folder and the naming choices before anything is downloaded.
+  if (session.openNewTaskDialog) {
+    auto* newTask = new auxiliary::TTntForm13(session, [&window] { window.Commands().StartAll(); }, &window);
+    QObject::connect(newTask, &auxiliary::TTntForm13::Started, &window, [&window](bool minimise) {
+      window.ApplyState();
+      if (minimise) window.showMinimized();
+    });
+    newTask->show();
+  }
   // Workers still winding down are not waited for: the list state and settings are saved, and
   // no worker may outlive the objects it reports to.
   platform::EndProcessNow(QApplication::exec());

@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "auxiliary/new_task_window.h"
 #include "auxiliary/startup_window.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
@@ -195,6 +196,34 @@ TEST_F(WindowTest, ClosingAsksThenSavesAndStopsTheTimers) {
   EXPECT_FALSE(session.timers.Timer1.isActive());
   ASSERT_EQ(dialogs.Asked().size(), 2);
   EXPECT_EQ(dialogs.Asked()[1].title, "退出");
+}
+
+// The new task dialog shows what start-up found and stays open on a refused folder.
+TEST_F(WindowTest, TheNewTaskDialogKeepsARefusedFolderOpenAndStartsOnAGoodOne) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  session.programPath = testing_support::SandboxHome() + "tesra";
+  WriteFile(session.programPath, "program");
+  int starts = 0;
+  auxiliary::TTntForm13 dialog(session, [&starts] { ++starts; });
+  QSignalSpy started(&dialog, &auxiliary::TTntForm13::Started);
+  dialog.show();
+  EXPECT_EQ(dialog.TntEdit1->text(), session.window.TntEdit1);
+  EXPECT_TRUE(dialog.TntCheckBox4->isChecked());
+
+  dialog.TntEdit1->setText(testing_support::SandboxHome() + "bad#folder/");
+  QTest::mouseClick(dialog.TntButton2, Qt::LeftButton);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.TntButton2->isEnabled());
+  EXPECT_EQ(started.count(), 0);
+
+  dialog.TntEdit1->setText(testing_support::SandboxHome() + "good/");
+  dialog.TntCheckBox3->setChecked(true);
+  QTest::mouseClick(dialog.TntButton2, Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(started.count(), 1);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(session.window.TntEdit1, testing_support::SandboxHome() + "good/");
 }
 
 TEST_F(WindowTest, SplashCancelEndsOnlyWhenConfirmed) {
