@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/album_naming.h"
+#include "app/program_copy.h"
 #include "platform/dialog_service.h"
 #include "platform/free_space.h"
 #include "platform/ini_profile.h"
@@ -124,11 +125,7 @@ bool AcceptNewTask(Session& session, const NewTaskChoices& c, const std::functio
   if (!c.idPrefix) QFile(album + tasks::kNoIdFlagFile).open(QIODevice::WriteOnly);
   if (!c.sourcePrefix) QFile(album + tasks::kNoSourceFlagFile).open(QIODevice::WriteOnly);
   tasks::AssignFileBases(session.table, c.idPrefix, c.sourcePrefix);
-  const QString copy = album + "dud00" + session.album.AlbumId + ".exe";
-  if (QFileInfo(copy).canonicalFilePath() != QFileInfo(session.programPath).canonicalFilePath()) {
-    QFile::remove(copy);
-    QFile::copy(session.programPath, copy);
-  }
+  RefreshProgramCopy(session);
   MainWindowState& w = session.window;
   w.TntCheckBox9 = c.autoMerge;
   w.TntCheckBox8Enabled = c.autoMerge;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "app/program_copy.h"
 #include "app/settings_store.h"
 #include "app/timer_work.h"
 #include "platform/clock.h"
@@ -26,10 +27,6 @@ constexpr int kCountdownDisarmed = 100000;
 constexpr qint64 kPauseWaitMs = 2000;
 
 bool IsCustomAlbum(const Session& session) { return session.album.AlbumType == "2"; }
-
-QString ProgramCopyPath(const Session& session) {
-  return session.album.albumFolder + "dud00" + session.album.AlbumId + ".exe";
-}
 
 // The address of each record of an answer: the first line with "<U>" between "<$>" and "<&>".
 QList<QByteArray> AnswerAddresses(const QString& answer) {
@@ -120,15 +117,9 @@ void RestartWithAlbum(Session& session, const ReparseServices& services) {
   SaveSettingsBeforeRestart(session);
   SaveListStateNow(session);
   QDir().mkpath(session.album.albumFolder);
-  const QString copy = ProgramCopyPath(session);
-  // Running as the copy itself (the usual case), there is nothing to refresh: removing it first
-  // would leave no copy at all.
-  if (QFileInfo(copy).canonicalFilePath() != QFileInfo(session.programPath).canonicalFilePath()) {
-    QFile::remove(copy);
-    QFile::copy(session.programPath, copy);
-  }
+  RefreshProgramCopy(session);
   if (services.startProgram)
-    services.startProgram(copy, "myqorvi://dud00" + session.album.AlbumId + "/   " +
+    services.startProgram(ProgramCopyPath(session), "myqorvi://dud00" + session.album.AlbumId + "/   " +
                                     platform::FromAnsi(session.album.AlbumQuality));
   if (services.endProcess) services.endProcess();
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/program_copy.h"
 #include "engine/temp_file_lock.h"
 #include "platform/clock.h"
 #include "platform/desktop_shortcut.h"
@@ -50,9 +51,7 @@ void TaskCommands::SetStatus(int row, const QString& status) {
   session_.list.SetCell(row, TaskRow::StatusCell, status);
 }
 
-QString TaskCommands::ProgramCopyPath() const {
-  return session_.album.albumFolder + "dud00" + session_.album.AlbumId + ".exe";
-}
+QString TaskCommands::ProgramCopyPath() const { return app::ProgramCopyPath(session_); }
 
 QString TaskCommands::TaskFile(int row, bool temporary) {
   const tasks::Rmusic& task = TaskOf(row);
