@@ -103,6 +103,7 @@ TTntForm1::TTntForm1(Session& session, ShutdownServices shutdown, QWidget* paren
 
   BuildStatusBar();
   BuildTray();
+  reparse_ = BuildReparseServices();
   ConnectCommands();
   session_.showMergeSwitches = [this] {
     TntCheckBox9->setChecked(session_.window.TntCheckBox9);
@@ -279,8 +280,7 @@ void TTntForm1::BuildTaskList() {
       QString(kScrollBars));
   for (int column = 0; column < tasks::TaskListModel::ColumnCount; ++column)
     ListView1->setColumnWidth(column, kColumnWidths[column]);
-  ListView1->installEventFilter(this);
-  qApp->installEventFilter(this);  // window-wide keys
+  qApp->installEventFilter(this);  // window-wide keys, the list's among them
   // A regrouping (delete) rebuilds the view's groups.
   connect(&session_.list, &QAbstractItemModel::modelReset, this, &TTntForm1::ShowGroups);
 }
@@ -352,9 +352,9 @@ void TTntForm1::BuildTray() {
 
 void TTntForm1::OpenInBrowser(const QString& address) { OpenWithDesktop(address, {}); }
 
-void TTntForm1::Reparse() { ReparseCommand(session_, SelectedRows(), ReparseServicesOfWindow()); }
+void TTntForm1::Reparse() { ReparseCommand(session_, SelectedRows(), reparse_); }
 
-ReparseServices TTntForm1::ReparseServicesOfWindow() {
+ReparseServices TTntForm1::BuildReparseServices() {
   ReparseServices services = ProgramReparseServices();
   services.pauseAll = [this] { commands_.PauseAll(); };
   services.showProgress = [this](int maximum, const QString& label) {
@@ -368,10 +368,7 @@ ReparseServices TTntForm1::ReparseServicesOfWindow() {
     if (reparseWindow_) reparseWindow_->hide();
   };
   services.showFailureBalloon = [this](const QString& title, const QString& text) {
-    if (trayIcon->isVisible())
-      trayIcon->showMessage(title, QString(text).replace('\r', '\n'), QSystemTrayIcon::Critical, 60000);
-    else
-      session_.log.Add(title + ": " + text, 1);
+    ShowBalloon(title, QString(text).replace('\r', '\n'), QSystemTrayIcon::Critical, 60000);
     TntBitBtn5->setFocus();
   };
   return services;
@@ -391,9 +388,10 @@ void TTntForm1::RestoreFromTray() {
   activateWindow();
 }
 
-void TTntForm1::ShowBalloon(const QString& title, const QString& text) {
-  if (trayIcon->isVisible()) trayIcon->showMessage(title, text, QSystemTrayIcon::Information, 10000);
-  else session_.log.Add(title + ": " + text, 2);
+void TTntForm1::ShowBalloon(const QString& title, const QString& text,
+                            QSystemTrayIcon::MessageIcon icon, int shownMs) {
+  if (trayIcon->isVisible()) trayIcon->showMessage(title, text, icon, shownMs);
+  else session_.log.Add(title + ": " + text, icon == QSystemTrayIcon::Critical ? 1 : 2);
 }
 
 QList<int> TTntForm1::SelectedRows() const {
@@ -445,11 +443,10 @@ void TTntForm1::ConnectCommands() {
   });
   connect(TntLabel8, &ClickableLabel::clicked, this, [this] { OpenInBrowser(session_.deploy.site + "/start.htm"); });
   connect(TntBitBtn5, &QPushButton::clicked, this, [this] { Reparse(); });
-  connect(TntLabel9, &ClickableLabel::clicked, this, [this] { SeriesCheck(session_, ReparseServicesOfWindow()); });
-  connect(&session_.timers.Timer4, &QTimer::timeout, this,
-          [this] { FailureWatch(session_, ReparseServicesOfWindow()); });
+  connect(TntLabel9, &ClickableLabel::clicked, this, [this] { SeriesCheck(session_, reparse_); });
+  connect(&session_.timers.Timer4, &QTimer::timeout, this, [this] { FailureWatch(session_, reparse_); });
   connect(&session_.timers.Timer3, &QTimer::timeout, this,
-          [this] { FailureCountdownTick(session_, ReparseServicesOfWindow()); });
+          [this] { FailureCountdownTick(session_, reparse_); });
   connect(trayIcon, &QSystemTrayIcon::messageClicked, this, [this] { FailureBalloonClicked(session_); });
   connect(ListView1, &QTreeView::customContextMenuRequested, this, &TTntForm1::ShowTaskMenu);
   connect(ListView1, &QTreeView::doubleClicked, this, [this] { commands_.DoubleClick(SelectedRows()); });

@@ -36,7 +36,9 @@ class TTntForm1 : public QMainWindow {
   // Rows selected in the task list, in list order.
   QList<int> SelectedRows() const;
   // A tray balloon, or a log pane line where there is no tray.
-  void ShowBalloon(const QString& title, const QString& text);
+  void ShowBalloon(const QString& title, const QString& text,
+                   QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
+                   int shownMs = 10000);
 
   // Banner
   QLabel* TntLabel1;
@@ -94,7 +96,7 @@ class TTntForm1 : public QMainWindow {
   void RestoreFromTray();
   void OpenInBrowser(const QString& address);
   void Reparse();
-  ReparseServices ReparseServicesOfWindow();
+  ReparseServices BuildReparseServices();
   // The desktop opens the target; when it cannot, the log pane says so.
   void OpenWithDesktop(const QString& target, const QString& mode);
 
@@ -105,6 +107,7 @@ class TTntForm1 : public QMainWindow {
   bool closing_ = false;
   bool restoreMaximised_ = false;  // the window was maximised when it went to the tray
   auxiliary::TTntForm14* reparseWindow_ = nullptr;
+  ReparseServices reparse_;  // what re-parse, the series check and the failure watch reach
 };
 
 }  // namespace app

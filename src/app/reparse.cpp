@@ -1,8 +1,6 @@
 #include "app/reparse.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "app/program_copy.h"

@@ -1,9 +1,9 @@
 // One transfer attempt: a GET into the end of the temporary file, with the ranges of the families
 // that fetch a file range by range, the page and pause checks, and the stall watchdog.
 #include <QFile>
-#include <cerrno>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 
 #include "engine/container_magic.h"
 #include "engine/download_run.h"

@@ -79,7 +79,7 @@ void AssignFileBases(TaskTable& table, bool withId, bool withSource) {
 QString BaseNameOf(const QString& fileBase) { return platform::Form936(fileBase); }
 
 QString StrippedBase(const QString& fileBase) {
-  return fileBase.left(std::max<qsizetype>(0, fileBase.size() - 5));
+  return fileBase.left(std::max<qsizetype>(0, fileBase.size() - kSegmentSuffixLength));
 }
 
 }  // namespace tasks
