@@ -7,6 +7,7 @@
 #include "app/app_worker_host.h"
 #include "app/merge_tick.h"
 #include "app/new_task.h"
+#include "app/reparse.h"
 #include "app/settings_store.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -52,9 +53,25 @@ bool AcceptNewTaskAsFilled(Session& session, TaskCommands& commands) {
   return AcceptNewTask(session, choices, [&commands] { commands.StartAll(); });
 }
 
+// The unattended re-parse. An ordinary album hands over to the restarted copy and never returns; a
+// custom album gets fresh addresses, and its checked rows that did not finish start again.
+void ReparseAtRunEnd(Session& session, TaskCommands& commands, const ReparseServices& services) {
+  session.log.Add("好像有部分下载失败了,自动重新解析", 1);
+  QList<int> everyRow;
+  for (int row = 0; row < session.list.RowCount(); ++row) everyRow << row;
+  ReparseCommand(session, everyRow, services, false);
+  QList<int> again;
+  for (int row = 0; row < session.list.RowCount(); ++row) {
+    const tasks::TaskRow& r = session.list.Row(row);
+    const QString status = r.cells[tasks::TaskRow::StatusCell];
+    if (r.checked && status != tasks::status::kFinished && status != tasks::status::kDeleted) again << row;
+  }
+  if (!again.isEmpty()) commands.StartSelected(again);
+}
+
 }  // namespace
 
-int RunHeadless(Session& session) {
+int RunHeadless(Session& session, bool afterReparse) {
   session.headless = true;
   // Every log pane line also goes to standard output.
   QObject::connect(&session.log, &QAbstractItemModel::rowsInserted, &session.log,
@@ -75,13 +92,25 @@ int RunHeadless(Session& session) {
   if (session.openNewTaskDialog && !AcceptNewTaskAsFilled(session, commands)) return 2;
   if (!session.DownloadsStarted) commands.StartAll();
 
+  ReparseServices reparse =
+      ProgramReparseServices(QStringLiteral(" %1 %2").arg(kHeadlessOption, kAfterReparseOption), true);
+  reparse.pauseAll = [&commands] { commands.PauseAll(); };
+
   int status = 1;
   QTimer watch;
+  bool reparsed = afterReparse;
   bool finalMergePass = false;
   const MergeTickServices mergeServices = ProgramMergeTickServices(host);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const Progress progress = CheckedRowsProgress(session.list);
     if (progress == Progress::Running || session.merge.mergeRunning) return;
+    if (progress == Progress::SomeFailed && !reparsed && ReparseWanted(session, reparse)) {
+      reparsed = true;
+      watch.stop();  // the re-parse waits with events running
+      ReparseAtRunEnd(session, commands, reparse);
+      watch.start();
+      return;
+    }
     // One more merge pass once every download has ended, so the run leaves its clips joined.
     if (!finalMergePass) {
       finalMergePass = true;

@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
   // Options of our own begin with "--"; what remains names the album.
   QStringList albumArguments;
   bool headless = false;
+  bool afterReparse = false;
   for (int i = 1; i < argc; ++i) {
     const QString argument = QString::fromLocal8Bit(argv[i]);
-    if (argument == "--headless") headless = true;
+    if (argument == app::kHeadlessOption) headless = true;
+    else if (argument == app::kAfterReparseOption) afterReparse = true;
     else if (!argument.startsWith("--")) albumArguments << argument;
   }
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -100,5 +102,5 @@ int main(int argc, char** argv) {
   app::HeadlessDialogs dialogs;
   platform::SetDialogs(&dialogs);
   if (!app::PrepareToolFolder(session)) return 2;
-  return app::RunHeadless(session);
+  return app::RunHeadless(session, afterReparse);
 }

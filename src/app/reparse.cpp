@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <memory>
 
 #include "app/program_copy.h"
 #include "app/settings_store.h"
@@ -96,13 +97,17 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
 
 }  // namespace
 
-ReparseServices ProgramReparseServices() {
+ReparseServices ProgramReparseServices(const QString& copyOptions, bool waitForCopy) {
   ReparseServices services;
-  services.startProgram = [](const QString& program, const QString& argument) {
-    platform::ChildProcess copy;
-    copy.Start('"' + program + "\" \"" + argument + '"');
+  auto copy = std::make_shared<platform::ChildProcess>();
+  services.startProgram = [copy, copyOptions](const QString& program, const QString& parameters) {
+    copy->Start('"' + program + "\" " + parameters + copyOptions);
   };
-  services.endProcess = [] { platform::EndProcessNow(0); };
+  services.endProcess = [copy, waitForCopy] {
+    if (!waitForCopy) platform::EndProcessNow(0);
+    const int status = copy->WaitForExit();
+    platform::EndProcessNow(status < 0 ? 1 : status);
+  };
   services.fetchText = [](const QString& address, QString* text) {
     return service::FetchText(address, text);
   };
@@ -138,14 +143,18 @@ void SeriesCheck(Session& session, const ReparseServices& services) {
   RestartWithAlbum(session, services);
 }
 
-void FailureWatch(Session& session, const ReparseServices& services) {
-  if (!session.window.TntCheckBox3) return;
+bool ReparseWanted(const Session& session, const ReparseServices& services) {
+  if (!session.window.TntCheckBox3) return false;
   int failed = 0;
   for (qint32 id = 0; id < session.table.Count(); ++id)
     if (session.table[id].Status.get() == tasks::status::kFailed) ++failed;
-  if (failed <= kFailuresBeforeBalloon) return;
+  if (failed <= kFailuresBeforeBalloon) return false;
   QString page;
-  if (!services.fetchText || !services.fetchText(session.deploy.connectivityProbe, &page)) return;
+  return services.fetchText && services.fetchText(session.deploy.connectivityProbe, &page);
+}
+
+void FailureWatch(Session& session, const ReparseServices& services) {
+  if (!ReparseWanted(session, services)) return;
   session.timers.Timer4.stop();  // once a run
   if (services.showFailureBalloon)
     services.showFailureBalloon(

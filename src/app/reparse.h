@@ -10,8 +10,8 @@ namespace app {
 
 // What re-parse, the series check and the failure watch reach outside the session.
 struct ReparseServices {
-  // Starts a program with one argument and does not wait for it.
-  std::function<void(const QString& program, const QString& argument)> startProgram;
+  // Starts a program with parameters that are split like a command line, and does not wait for it.
+  std::function<void(const QString& program, const QString& parameters)> startProgram;
   // Ends this instance at once.
   std::function<void()> endProcess;
   // Fetches a document; false when it failed.
@@ -25,7 +25,9 @@ struct ReparseServices {
   // The failure watch's tray balloon, and the focus it gives the re-parse button.
   std::function<void(const QString& title, const QString& text)> showFailureBalloon;
 };
-ReparseServices ProgramReparseServices();
+// `copyOptions` are added to the copy's parameters. With `waitForCopy` this instance ends only once
+// the copy has, with its exit status, so whoever started a headless run learns how the album ended.
+ReparseServices ProgramReparseServices(const QString& copyOptions = {}, bool waitForCopy = false);
 
 // Restarts the program on the same album: the new instance asks the service again and the list
 // memory brings back what was downloaded.
@@ -37,6 +39,9 @@ void ReparseCommand(Session& session, const QList<int>& selectedRows,
 // "追剧检查": reopens an ordinary album to bring in new episodes.
 void SeriesCheck(Session& session, const ReparseServices& services);
 
+// Whether re-parse is called for: "自动重新解析" on, more than five failed tasks and a working
+// connection (else the addresses are not to blame).
+bool ReparseWanted(const Session& session, const ReparseServices& services);
 // The failure watch (every 9 s): with "自动重新解析" on, many failed tasks and a working
 // connection, a balloon offers re-parse and arms the one-minute countdown.
 void FailureWatch(Session& session, const ReparseServices& services);

@@ -142,6 +142,8 @@ class DownloadRun {
   std::optional<qint64> ApplyFamilyRange(platform::HttpRequest& request,
                                          const QByteArray& address, const QString& tempPath);
   void RestartIgnoredRange(platform::HttpClient& http);
+  // Empties the temporary file before the file's start is written to it.
+  void DiscardKeptBytes();
   void KeepTempAcrossRedirect(platform::HttpClient& http);
   // Writes what the buffer holds to the temporary file; false (and the reason kept) when the file
   // took less.

@@ -1,5 +1,5 @@
-// The temporary file at the start of an attempt: resume it when the server honours ranges and its
-// head is media, else start it again from empty.
+// The temporary file at the start of an attempt: keep it when its head is media (resumed when the
+// server honours ranges), else start it again from empty.
 #include <unistd.h>
 
 #include <QFile>
@@ -45,10 +45,10 @@ QByteArray DownloadRun::EffectiveNoResume() const {
 void DownloadRun::PrepareTempFile(const QByteArray& address, const QString& tempPath, bool existed) {
   // Every change happens in place: the attempt's lock is on this file.
   if (existed && EffectiveNoResume() != "1") {
+    // Media bytes stay even when this address will not continue them: the transfer drops them
+    // only once the server sends the file from its start, so a dead address costs nothing.
     DecideResumable(address);
-    if (!FResumable) {
-      CreateEmpty(tempPath);
-    } else if (!KeepIfResumable(tempPath)) {
+    if (!KeepIfResumable(tempPath)) {
       platform::AppClock().SleepMs(kReopenWaitMs);
       if (!KeepIfResumable(tempPath)) CreateEmpty(tempPath);
     }

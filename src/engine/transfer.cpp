@@ -168,8 +168,10 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
   FBuffer->open(QIODevice::WriteOnly);
   platform::HttpClient http;
   platform::HttpRequest request;
-  const bool resume = EffectiveNoResume() != "1" && FInFile > 0;
-  if (resume) request.range = platform::HttpRange{FInFile, -1};
+  const bool kept = EffectiveNoResume() != "1" && FInFile > 0;
+  if (kept && FResumable) request.range = platform::HttpRange{FInFile, -1};
+  const bool keptWithoutRange = kept && !FResumable;
+  bool errorBody = false;
   if (const std::optional<qint64> complete = ApplyFamilyRange(request, address, tempPath))
     return *complete;
   const qint64 askedFrom = request.range ? request.range->from : 0;
@@ -216,9 +218,18 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
       http.Abort();
     } else if (status == 200 && askedFrom > 0) {
       RestartIgnoredRange(http);
+    } else if (status >= 400) {
+      errorBody = FInFile > 0;  // an error page must not join the bytes already there
+    } else if (keptWithoutRange) {
+      DiscardKeptBytes();
     }
   };
   events.dataReceived = [&](QByteArrayView chunk) {
+    if (errorBody) {
+      bufferBytes_.resize(0);
+      FBuffer->seek(0);
+      return;
+    }
     if (task.PauseRequest != tasks::kFlagClear) {
       FStop = true;
       task.Stopping = tasks::kFlagSet;
@@ -298,6 +309,10 @@ void DownloadRun::RestartIgnoredRange(platform::HttpClient& http) {
     http.Abort();
     return;
   }
+  DiscardKeptBytes();
+}
+
+void DownloadRun::DiscardKeptBytes() {
   FTempStream->resize(0);
   FTotal -= FInFile;
   FInFile = 0;

@@ -80,6 +80,24 @@ TEST_F(TransferTest, StartsAgainFromEmptyWhenTheFileMayNotBeResumed) {
   }
 }
 
+// An address that fails leaves the bytes of an earlier attempt for the next one, whatever its
+// error page holds.
+TEST_F(TransferTest, AFailingAddressLeavesThePartialFileAsItWas) {
+  const QByteArray part = FlvBytes(kMediaSize).left(kPartSize);
+  service.WriteFile("gone.flv", QByteArray(300000, 'x'));  // an error page of more than one buffer
+  const std::map<std::string, std::string> failures[] = {{{"status", "404"}}, {{"status", "403"}}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.at("status"));
+    WriteAll(TargetPath(".flv.bc"), part);
+    service.SetRule("/gone.flv", failure);
+    tasks::Rmusic& task = NewTask();
+
+    EXPECT_NE(TransferOnce(task, "/gone.flv"), kComplete);
+
+    EXPECT_EQ(ReadAll(TargetPath(".flv.bc")), part);
+  }
+}
+
 // A source that fetches range by range would ask for a range of an emptied file on every attempt.
 TEST_F(TransferTest, WithNoResumeARangedSourceFetchesTheWholeFileInOnePlainGet) {
   const QByteArray media = FlvBytes(kMediaSize);

@@ -155,6 +155,71 @@ TEST_F(HeadlessRunTest, TheDemoAlbumEndsWithOneJoinedFilePerClip) {
   EXPECT_FALSE(output.contains("100%"));  // the joiners run hidden: their progress is no log line
 }
 
+// Addresses that expire mid-album: the run re-parses by itself, the restarted copy resumes the
+// partial files from the fresh addresses, and every segment equals its source.
+TEST_F(HeadlessRunTest, ExpiredAddressesAreReparsedAndTheCopyResumesThePartialFiles) {
+  constexpr int kSegments = 8;  // more than five must fail before a re-parse is called for
+  constexpr int kExpiring = 6;
+  constexpr int kSize = 1500000;
+  constexpr int kSentBeforeExpiry = 1200000;  // a smaller part is not worth keeping for a new address
+  QString oldAnswer = "<R>过期专辑\n<T>1\n<F>{base}/album/126.htm\n";
+  QString freshAnswer = oldAnswer;
+  QList<QByteArray> sources;
+  for (int i = 1; i <= kSegments; ++i) {
+    QByteArray bytes(kSize, '\0');
+    for (int at = 0; at < kSize; ++at) bytes[at] = static_cast<char>((at * 7 + i * 13) % 251);
+    bytes.replace(0, 9, QByteArray("FLV\x01\x05\0\0\0\x09", 9));  // a head the file check takes
+    sources << bytes;
+    const QString name = QString("%1.flv").arg(i);
+    service.WriteFile("old/" + name, bytes);
+    service.WriteFile("new/" + name, bytes);
+    const QString record = QString("<$>\n<X>9001\n<N>过期-%1\n<P>优酷网\n<PE>YOUKU\n<QX>high\n"
+                                   "<ORG>{base}/show/126.htm\n<EXPLODEID>%2\n<U>{base}/%3/%4\n<&>\n")
+                               .arg(i, 4, 10, QChar('0'))
+                               .arg(i);
+    oldAnswer += record.arg("old", name);
+    freshAnswer += record.arg("new", name);
+    if (i > kSegments - kExpiring)
+      service.SetRule(("/old/" + name).toStdString(),
+                      {{"drop_after", std::to_string(kSentBeforeExpiry)}, {"expire_after_requests", "1"}});
+  }
+  service.WriteCatalogueFile("126.answer", oldAnswer);
+  service.WriteCatalogueFile("126.high.answer", freshAnswer);
+  service.WriteCatalogueFile("126.page", "{base}/show/126.htm\n");
+  service.WriteFile("probe.htm", "<html>up</html>");
+  platform::IniProfile(testing_support::SandboxHome() + "opt/qorvi/deploy.ini")
+      .Write("deploy", "connectivity_probe", service.Url("/probe.htm"));
+  platform::IniProfile(platform::ToolFolder() + "tesraset.ini").Write("downloadset", "autojiexi", "1");
+  const QString album = testing_support::SandboxHome() + "FDownload/过期专辑/";
+
+  QByteArray output;
+  ASSERT_EQ(Run(album, "dud00126.exe", &output), 0) << output.toStdString();
+
+  for (int i = 1; i <= kSegments; ++i)
+    EXPECT_EQ(Read(album + QString("9001.优酷网-过期-%1.flv").arg(i, 4, 10, QChar('0'))), sources[i - 1])
+        << i;
+  EXPECT_TRUE(output.contains("自动重新解析")) << output.toStdString();
+  // The copy asked for the album again with the quality, and took up each expired segment where
+  // it had stopped (what arrived before the cut, short of what was sent).
+  bool freshParse = false;
+  QStringList resumed;
+  for (const integration::RecordedRequest& request : service.Requests()) {
+    freshParse = freshParse || (request.target.contains("parsem-qorvi.php?id=126&") &&
+                                request.target.contains("&format=high&"));
+    const QByteArray range = request.Header("Range");
+    if (!request.target.startsWith("/new/") || range == "bytes=100-200") continue;  // resume probe
+    const qint64 from = range.startsWith("bytes=") ? range.mid(6).chopped(1).toLongLong() : 0;
+    EXPECT_TRUE(range.endsWith('-') && from > kSize / 2 && from <= kSentBeforeExpiry)
+        << request.target.toStdString() << " " << range.toStdString();
+    resumed << QString::fromLatin1(request.target);
+  }
+  EXPECT_TRUE(freshParse);
+  resumed.sort();
+  QStringList expected;
+  for (int i = kSegments - kExpiring + 1; i <= kSegments; ++i) expected << QString("/new/%1.flv").arg(i);
+  EXPECT_EQ(resumed, expected);
+}
+
 TEST_F(HeadlessRunTest, AProgramFileWithoutAnAlbumEndsStartUp) {
   QByteArray output;
   EXPECT_EQ(Run(testing_support::SandboxHome() + "bin/", "tesra", &output), 2);
