@@ -357,6 +357,7 @@ void TTntForm1::Reparse() { ReparseCommand(session_, SelectedRows(), reparse_); 
 ReparseServices TTntForm1::BuildReparseServices() {
   ReparseServices services = ProgramReparseServices();
   services.pauseAll = [this] { commands_.PauseAll(); };
+  services.keepWindowPlacement = [this] { SyncPlacementToState(); };
   services.showProgress = [this](int maximum, const QString& label) {
     if (!reparseWindow_) reparseWindow_ = new auxiliary::TTntForm14(this);
     reparseWindow_->ShowWith(maximum, label);

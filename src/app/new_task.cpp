@@ -22,8 +22,10 @@ namespace {
 constexpr char kChoicesKey[] = "Software\\qorvi\\downloadset";
 constexpr char kFallbackFolder[] = "FDownload/";
 
-QString FreeSpaceText(const QString& folder) {
-  return "剩余空间:" + tasks::FormatSize(std::max<qint64>(0, platform::FreeSpace(folder)));
+// A folder whose free space cannot be learnt leaves the label as it was.
+void ShowFreeSpace(const QString& folder, QString& label) {
+  const qint64 free = platform::FreeSpace(folder);
+  if (free >= 0) label = "剩余空间:" + tasks::FormatSize(free);
 }
 
 QString WithSlash(QString folder) {
@@ -33,7 +35,7 @@ QString WithSlash(QString folder) {
 }
 
 void Refuse(const QString& text) {
-  platform::Dialogs().Ask({text, "错误", platform::DialogIcon::Error});
+  platform::Dialogs().Ask({text, "错误"});
 }
 
 // A character of GB2312's Chinese block (0xB0A1 to 0xD7F9) in the folder's 936 form.
@@ -71,7 +73,7 @@ NewTaskChoices FillNewTask(const Session& session) {
                settings.Read("downloadset", "idinfilename") != "0";
   c.sourcePrefix = !QFileInfo::exists(album + tasks::kNoSourceFlagFile) &&
                    settings.Read("downloadset", "artorinfilename") != "0";
-  c.freeSpace = FreeSpaceText(c.folder);
+  ShowFreeSpace(c.folder, c.freeSpace);
   if (auto key = platform::RegistryKey::Open(platform::Hive::LocalMachine, kChoicesKey, false)) {
     c.startNow = !key->ReadString("autostart").trimmed().isEmpty();
     c.minimise = key->ReadString("automini") == "1";
@@ -91,7 +93,7 @@ void ChooseNewTaskFolder(const Session& session, NewTaskChoices& choices, const 
   if (QFileInfo(platform::Through936(folder)).isDir()) {
     if (auto key = platform::RegistryKey::Open(platform::Hive::LocalMachine, "Software\\qorvi\\ostra", true))
       key->WriteString("savepath", folder);
-    choices.freeSpace = FreeSpaceText(folder);
+    ShowFreeSpace(folder, choices.freeSpace);
     choices.folder = folder;
     return;
   }

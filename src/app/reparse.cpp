@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 #include "app/program_copy.h"
@@ -80,7 +81,7 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
       const QByteArray quality = task.Quality.get();
       const bool sohu = task.SourceName.get() == "搜狐" || task.SourceKey.get() == "SOHU";
       QString answer;
-      if (!sohu && !handled.join(QString()).contains(page) && services.fetchText &&
+      if (!sohu && !handled.join("\r\n").contains(page) && services.fetchText &&
           services.fetchText(service::ParseRequestAddress(request, page.trimmed(),
                                                           platform::FromAnsi(quality)),
                              &answer)) {
@@ -89,8 +90,10 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
         handled << page;
       }
     }
+    // The bar stops at its maximum, and so does the label that shows it.
+    const int position = std::min(row + 1, rows - 1);
     if (services.moveProgress)
-      services.moveProgress(row + 1, QStringLiteral("%1/%2").arg(row + 1).arg(rows - 1));
+      services.moveProgress(position, QStringLiteral("%1/%2").arg(position).arg(rows - 1));
   }
   if (services.closeProgress) services.closeProgress();
 }
@@ -117,6 +120,7 @@ ReparseServices ProgramReparseServices(const QString& copyOptions, bool waitForC
 void RestartWithAlbum(Session& session, const ReparseServices& services) {
   session.timers.StopAll();
   platform::ProcessPendingEvents();
+  if (services.keepWindowPlacement) services.keepWindowPlacement();
   SaveSettingsBeforeRestart(session);
   SaveListStateNow(session);
   QDir().mkpath(session.album.albumFolder);

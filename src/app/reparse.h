@@ -12,6 +12,8 @@ namespace app {
 struct ReparseServices {
   // Starts a program with parameters that are split like a command line, and does not wait for it.
   std::function<void(const QString& program, const QString& parameters)> startProgram;
+  // Brings the window's current placement into the session before the settings are written.
+  std::function<void()> keepWindowPlacement;
   // Ends this instance at once.
   std::function<void()> endProcess;
   // Fetches a document; false when it failed.

@@ -21,7 +21,8 @@ QLabel* Grey(const QString& text) {
 
 TTntForm13::TTntForm13(app::Session& session, std::function<void()> startAll, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint),
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       session_(session),
       startAll_(std::move(startAll)) {
   setWindowTitle("新建任务");

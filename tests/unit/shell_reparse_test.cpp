@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/reparse.h"
+#include "platform/ini_profile.h"
 #include "support/shell_fixture.h"
 #include "tasks/status_texts.h"
 
@@ -68,6 +69,7 @@ TEST_F(ReparseTest, AnOrdinaryAlbumRestartsOnlyAfterYes) {
   EXPECT_EQ(dialogs.Asked().last().title, "重新解析");
 
   dialogs.Script(platform::DialogAnswer::Yes);
+  services.keepWindowPlacement = [this] { session.window.width = 1111; };  // moved since start-up
   ReparseCommand(session, {}, services);
   const QString copy = session.album.albumFolder + "dud00123.exe";
   EXPECT_EQ(started, QStringList{copy + " | myqorvi://dud00123/   high"});
@@ -76,7 +78,7 @@ TEST_F(ReparseTest, AnOrdinaryAlbumRestartsOnlyAfterYes) {
   EXPECT_FALSE(session.timers.Timer7.isActive());
   EXPECT_EQ(ReadFile(copy), "program");
   EXPECT_TRUE(QFileInfo::exists(session.album.albumFolder + "ylog.dxq"));
-  EXPECT_TRUE(QFileInfo::exists(session.toolFolder + "tesraset.ini"));
+  EXPECT_EQ(platform::IniProfile(session.toolFolder + "tesraset.ini").Read("mainform", "width"), "1111");
 }
 
 // The usual case: the program runs as the album's copy, which must survive its own refresh.
@@ -96,8 +98,11 @@ TEST_F(ReparseTest, ACustomAlbumAsksOncePerPageAndPoursTheAddressesIntoItsTasks)
   tasks::Rmusic& sohu = Task("http://site/p2", "high", "SOHU");
   answer = "<$>\n<X>1\n<U>http://new/1.flv\n<U>http://ignored\n<&>\n<$>\n<U>http://new/2.flv\n<&>\n";
 
+  QString lastLabel;
+  services.moveProgress = [&lastLabel](int, const QString& label) { lastLabel = label; };
   ReparseCommand(session, {0, 1, 4}, services);
 
+  EXPECT_EQ(lastLabel, "4/4");  // the bar's position and maximum: rows less one
   ASSERT_EQ(requests.size(), 1);  // two selected rows of one page, one SOHU row skipped
   EXPECT_TRUE(requests[0].startsWith("http://service/interface/parsem-qorvi.php?id=123&url="));
   EXPECT_EQ(pauses, 1);
