@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace maker {
 
@@ -23,7 +24,13 @@ struct BehaviourRule {
   std::optional<std::string> contentLength;  // announce this Content-Length text, as given
   std::optional<size_t> headerBytes;          // add one header line of this many bytes
   std::optional<size_t> expireAfterRequests;  // answer 404 once the path had this many requests
-  size_t requestNumber = 0;                   // which request of the path this is (from 1)
+  std::vector<std::string> inTurn;            // media paths whose files answer requests in turn
+  std::optional<std::string> setCookie;       // a Set-Cookie header on the answer, as given
+  std::optional<std::string> requireCookie;   // "NAME=VALUE" the request's Cookie must hold
+  size_t requestNumber = 0;                   // which admitted request of the path (from 1)
+
+  // Whether a request reaches the rule's behaviours: it holds the cookie the rule requires.
+  bool Admits(const httplib::Request& request) const;
 };
 
 // Reads a rule from the parameters of a control request; nothing when a value does not parse.
@@ -33,8 +40,9 @@ std::optional<BehaviourRule> RuleFromParams(const httplib::Request& request);
 class RuleBook {
  public:
   void Set(const std::string& path, const BehaviourRule& rule);
-  // The rule of a path for one more request of it; a new rule starts counting again.
-  std::optional<BehaviourRule> Find(const std::string& path) const;
+  // The rule of the request's path. A request the rule admits counts as one more of the path; a
+  // new rule starts counting again.
+  std::optional<BehaviourRule> Find(const httplib::Request& request) const;
   void Clear();
 
  private:

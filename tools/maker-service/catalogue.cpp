@@ -64,9 +64,9 @@ std::optional<std::string> Catalogue::SiteSettings(const std::string& sourceName
 void SendCatalogueText(const httplib::Request& request, httplib::Response& response,
                        const RuleBook& rules,
                        const std::function<std::optional<std::string>()>& text) {
-  const BehaviourRule rule = rules.Find(request.path).value_or(BehaviourRule{});
-  SendAnswer(response,
-             AnswerUnderRule(rule, [&] { return TextAnswer(text(), request.local_port); }));
+  const BehaviourRule rule = rules.Find(request).value_or(BehaviourRule{});
+  SendAnswer(response, AnswerUnderRule(rule, request,
+                                       [&] { return TextAnswer(text(), request.local_port); }));
 }
 
 }  // namespace maker

@@ -12,7 +12,7 @@ void RegisterControlEndpoints(httplib::Server& server, RuleBook& rules, RequestL
         const std::optional<BehaviourRule> rule = RuleFromParams(request);
         if (!request.has_param("path") || !rule) {
           response.status = 400;
-          response.set_content("a rule needs a path and numbers that parse\n", "text/plain");
+          response.set_content("a rule needs a path and values that parse\n", "text/plain");
           return;
         }
         rules.Set(request.get_param_value("path"), *rule);

@@ -1,6 +1,8 @@
 #include "media_host.h"
 
 #include <map>
+#include <optional>
+#include <string>
 
 #include "base_address.h"
 #include "body_sender.h"
@@ -47,21 +49,29 @@ bool IsText(const std::string& contentType) {
   return contentType.rfind("text/", 0) == 0 || contentType == "application/vnd.apple.mpegurl";
 }
 
-// The file for the request path, or 404 when there is none. Media is sent from disk; documents
-// and playlists are small and point back at this service through "{base}".
-Answer FileAnswer(const std::filesystem::path& folder, const httplib::Request& request,
-                  bool& fromFile) {
+// The media path whose file answers: the rule's in-turn entry for this request, else the request's
+// own path; nothing once the in-turn list is used up.
+std::optional<std::string> ServedPath(const BehaviourRule& rule, const httplib::Request& request) {
+  if (rule.inTurn.empty()) return request.path;
+  if (rule.requestNumber > rule.inTurn.size()) return std::nullopt;
+  return rule.inTurn[rule.requestNumber - 1];
+}
+
+// The file at `path`, or 404 when there is none. Media is sent from disk; documents and playlists
+// are small and point back at this service through "{base}".
+Answer FileAnswer(const std::filesystem::path& folder, const std::optional<std::string>& path,
+                  int port, bool& fromFile) {
   Answer answer;
-  const std::optional<std::filesystem::path> file = FileUnder(folder, request.path);
+  const std::optional<std::filesystem::path> file = path ? FileUnder(folder, *path) : std::nullopt;
   fromFile = file.has_value();
   if (!file) {
     answer.status = 404;
     answer.body = "not found\n";
     return answer;
   }
-  answer.contentType = ContentTypeFor(request.path);
+  answer.contentType = ContentTypeFor(*path);
   if (IsText(answer.contentType))
-    answer.body = WithBase(FileBytes(*file), request.local_port);
+    answer.body = WithBase(FileBytes(*file), port);
   else
     answer.file = FileSlice{*file, 0, std::filesystem::file_size(*file)};
   return answer;
@@ -72,9 +82,11 @@ Answer FileAnswer(const std::filesystem::path& folder, const httplib::Request& r
 void RegisterMediaHost(httplib::Server& server, const std::filesystem::path& folder,
                        const RuleBook& rules) {
   server.Get(".*", [folder, &rules](const httplib::Request& request, httplib::Response& response) {
-    const BehaviourRule rule = rules.Find(request.path).value_or(BehaviourRule{});
+    const BehaviourRule rule = rules.Find(request).value_or(BehaviourRule{});
     bool fromFile = false;
-    Answer answer = AnswerUnderRule(rule, [&] { return FileAnswer(folder, request, fromFile); });
+    Answer answer = AnswerUnderRule(rule, request, [&] {
+      return FileAnswer(folder, ServedPath(rule, request), request.local_port, fromFile);
+    });
     // Ranges cut the body as sent (gzipped when the rule says so), unless the rule forces a status.
     if (fromFile && !rule.status) ApplyRange(request, answer);
     SendAnswer(response, std::move(answer));

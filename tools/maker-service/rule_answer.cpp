@@ -8,6 +8,13 @@ namespace {
 constexpr char kPage[] =
     "<html><head><title>Notice</title></head><body><p>This is a page, not media.</p></body></html>";
 
+Answer TextAnswer(int status, const char* body) {
+  Answer answer;
+  answer.status = status;
+  answer.body = body;
+  return answer;
+}
+
 Answer RedirectAnswer(const BehaviourRule& rule) {
   Answer answer;
   answer.status = rule.status && *rule.status / 100 == 3 ? *rule.status : 302;
@@ -16,15 +23,10 @@ Answer RedirectAnswer(const BehaviourRule& rule) {
   return answer;
 }
 
-}  // namespace
-
-Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>& ownAnswer) {
-  if (rule.expireAfterRequests && rule.requestNumber > *rule.expireAfterRequests) {
-    Answer expired;
-    expired.status = 404;
-    expired.body = "expired\n";
-    return expired;
-  }
+// Everything the rule does to an admitted request but its Set-Cookie.
+Answer ShapedAnswer(const BehaviourRule& rule, const std::function<Answer()>& ownAnswer) {
+  if (rule.expireAfterRequests && rule.requestNumber > *rule.expireAfterRequests)
+    return TextAnswer(404, "expired\n");
   if (rule.redirect) return RedirectAnswer(rule);
   Answer answer;
   if (rule.body)
@@ -46,6 +48,16 @@ Answer AnswerUnderRule(const BehaviourRule& rule, const std::function<Answer()>&
   answer.chunked = rule.chunked;
   answer.endless = rule.endless;
   if (rule.headerBytes) answer.headers.emplace("X-Padding", std::string(*rule.headerBytes, 'p'));
+  return answer;
+}
+
+}  // namespace
+
+Answer AnswerUnderRule(const BehaviourRule& rule, const httplib::Request& request,
+                       const std::function<Answer()>& ownAnswer) {
+  if (!rule.Admits(request)) return TextAnswer(403, "cookie required");
+  Answer answer = ShapedAnswer(rule, ownAnswer);
+  if (rule.setCookie) answer.headers.emplace("Set-Cookie", *rule.setCookie);
   return answer;
 }
 
