@@ -1,13 +1,13 @@
 #include "app/reparse.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 
 #include "app/program_copy.h"
 #include "app/settings_store.h"
 #include "app/timer_work.h"
+#include "engine/text_extract.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
@@ -27,29 +27,6 @@ constexpr int kCountdownDisarmed = 100000;
 constexpr qint64 kPauseWaitMs = 2000;
 
 bool IsCustomAlbum(const Session& session) { return session.album.AlbumType == "2"; }
-
-// The address of each record of an answer: the first line with "<U>" between "<$>" and "<&>".
-QList<QByteArray> AnswerAddresses(const QString& answer) {
-  QList<QByteArray> addresses;
-  static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype open = answer.indexOf(QStringLiteral("<$>"), from);
-    if (open < 0) break;
-    const qsizetype close = answer.indexOf(QStringLiteral("<&>"), open);
-    if (close < 0) break;
-    for (const QString& line : answer.mid(open, close - open).split(kLineBreak)) {
-      const QString trimmed = line.trimmed();
-      const qsizetype at = trimmed.indexOf(QStringLiteral("<U>"));
-      if (at < 0) continue;
-      const QString address = trimmed.mid(at + 3);
-      if (!address.isEmpty()) addresses << platform::ToAnsi(address);
-      break;
-    }
-    from = close + 3;
-  }
-  return addresses;
-}
 
 // Pours fresh addresses into the tasks of one page, five copies each, in table order. Tasks past
 // the fresh addresses keep the ones they had: an empty list could only fail.
@@ -85,7 +62,7 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
           services.fetchText(service::ParseRequestAddress(request, page.trimmed(),
                                                           platform::FromAnsi(quality)),
                              &answer)) {
-        const QList<QByteArray> fresh = AnswerAddresses(answer);
+        const QList<QByteArray> fresh = engine::ResponseRecordAddresses(platform::ToAnsi(answer));
         if (!fresh.isEmpty()) RenewPageTasks(session, page, quality, fresh);
         handled << page;
       }

@@ -2,7 +2,7 @@
 
 #include "app/merge_tick.h"
 #include "app/speed_limit.h"
-#include "engine/later_branches.h"
+#include "engine/stream_branches.h"
 #include "engine/tdownload.h"
 #include "platform/locale_codepage.h"
 #include "tasks/list_files.h"
@@ -27,7 +27,9 @@ void StartTaskWorker(Session& session, engine::WorkerHost& host, tasks::Rmusic& 
   settings.salt = platform::ToAnsi(session.deploy.salt);
   settings.probeReferer = platform::ToAnsi(session.deploy.probeReferer);
   settings.parkOnFullDisk = !session.headless;
-  static const auto branches = std::make_shared<engine::LaterBranches>();
+  settings.toolFolder = session.toolFolder;
+  settings.installFolder = session.installFolder;
+  static const auto branches = std::make_shared<engine::StreamBranches>();
   auto* worker = new engine::TDownload(
       task, platform::ToAnsi(session.site.L), platform::ToAnsi(task.Referer.get()),
       task.WorkerParam, platform::ToAnsi(task.CurrentUrl.get()), task.FileBase.get(),

@@ -254,7 +254,10 @@ bool DownloadRun::IsOnServiceHost(const QByteArray& address) const {
 }
 
 DownloadRun::WalkStep DownloadRun::LeaveEntry(qsizetype index, qsizetype count) {
-  if (env.branches->SaveLiveRecording(*this)) return WalkStep::EndRun;
+  if (env.branches->SaveLiveRecording(*this)) {
+    succeeded_ = true;  // a live stream that ended leaves its recording as the finished file
+    return WalkStep::EndRun;
+  }
   const bool last = index >= count - 1;
   if (!last && (FStatusCode != 0 || renewalBudget_ < 1)) return WalkStep::NextEntry;
   if (last && renewalBudget_ < 1) {

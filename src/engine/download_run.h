@@ -10,7 +10,9 @@
 #include "engine/engine_settings.h"
 #include "engine/later_branches.h"
 #include "engine/source_family.h"
+#include "engine/page_fetch.h"
 #include "engine/worker_host.h"
+#include "platform/http/cookie_jar.h"
 #include "platform/http/http_client.h"
 #include "tasks/rmusic.h"
 
@@ -100,6 +102,9 @@ class DownloadRun {
   bool FStop = false;
   qint32 FSegmentNo = tasks::kNoSegmentNo;
   QByteArray FHlsKey;
+  QByteArray FPlaylist;  // a playlist text that a resolver fetched already
+  platform::CookieJar FCookieJar;
+  WorkerCookies Cookies() { return {task.Cookie.get(), &FCookieJar}; }
   qint64 FPieceStart = 0;
   qint64 FPieceLimit = 0;
   int FHeaderSkipped = 0;

@@ -28,6 +28,8 @@ struct EngineSettings {
   QByteArray salt;           // signs the service's renewal requests
   QByteArray probeReferer;   // the fixed referer of the address probe
   bool parkOnFullDisk = true;  // false without a window: a full disk fails the task instead
+  QString toolFolder;     // ends with "/": the helper programs fetched for this user
+  QString installFolder;  // ends with "/": the installation, which may hold them too
 };
 
 }  // namespace engine

@@ -26,11 +26,11 @@ const FamilyNames kFamilies[] = {
     {SourceFamily::Pptv, {"PPTV", "", ""}, {"", "", ""}},
 };
 
+}  // namespace
+
 bool IsLiveFile(const QByteArray& streamKind) {
   return streamKind == "LIVE_FLV" || streamKind == "LIVE_MP4";
 }
-
-}  // namespace
 
 SourceFamily FamilyOf(const QString& sourceName, const QByteArray& sourceKey) {
   for (const FamilyNames& names : kFamilies) {

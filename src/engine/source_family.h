@@ -28,5 +28,7 @@ SourceFamily FamilyOf(const QString& sourceName, const QByteArray& sourceKey);
 bool IsUnprobedSource(SourceFamily family, const QByteArray& streamKind);
 // Sources whose temporary files are resumed without a resume probe.
 bool IsTrustedRangeSource(SourceFamily family, const QByteArray& streamKind);
+// A live FLV or MP4 stream, recorded until paused or ended.
+bool IsLiveFile(const QByteArray& streamKind);
 
 }  // namespace engine

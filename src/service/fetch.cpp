@@ -32,31 +32,42 @@ bool FetchInto(const QByteArray& address, const QByteArray& agent,
 
 }  // namespace
 
-bool FetchText(const QString& address, QString* text, const QByteArray& agent,
-               const QByteArray& referer, const FetchStop& stop) {
+FetchedBytes FetchBytes(const QByteArray& address, const FetchOptions& options) {
   std::optional<platform::HttpRequest> request =
-      StandardRequest(platform::ToAnsi(address), agent, ProxyConnectionValue::Include);
-  if (!request) return false;
-  request->referer = referer;
-  QBuffer body;
-  body.open(QIODevice::WriteOnly);
+      StandardRequest(address, options.agent, options.connectionValue);
+  if (!request) return {};
+  request->referer = options.referer;
+  request->cookie = options.cookie;
+  request->cookies = options.cookies;
+  QBuffer received;
+  received.open(QIODevice::WriteOnly);
   platform::HttpClient client;
   platform::HttpEvents events;
   events.headersEnd = [&](const platform::ResponseHead& head) {
     if (head.contentLength() > kLargestDocument) client.Abort();
   };
   events.dataReceived = [&](QByteArrayView) {
-    if (body.size() > kLargestDocument) client.Abort();
+    if (received.size() > kLargestDocument) client.Abort();
   };
   events.tick = [&] {
-    if (stop && stop()) client.Abort();
+    if (options.stop && options.stop()) client.Abort();
   };
-  const platform::HttpResult result = client.Perform(*request, &body, events);
-  if (result.end != platform::HttpEnd::Normal) return false;
-  const std::optional<QByteArray> decoded = InflateIfGzip(body.data());
-  if (!decoded) return false;
-  *text = AnswerText(*decoded);
-  return IsAcceptedStatus(result.status);
+  const platform::HttpResult result = client.Perform(*request, &received, events);
+  if (result.end != platform::HttpEnd::Normal) return {};
+  std::optional<QByteArray> decoded = InflateIfGzip(received.data());
+  if (!decoded) return {};
+  return {IsAcceptedStatus(result.status), std::move(decoded)};
+}
+
+bool FetchText(const QString& address, QString* text, const QByteArray& agent,
+               const QByteArray& referer, const FetchStop& stop) {
+  FetchOptions options;
+  options.agent = agent;
+  options.referer = referer;
+  options.stop = stop;
+  const FetchedBytes fetched = FetchBytes(platform::ToAnsi(address), options);
+  if (fetched.body) *text = AnswerText(*fetched.body);
+  return fetched.accepted;
 }
 
 bool FetchToFileQuiet(const QString& address, const QString& path, const QByteArray& agent) {

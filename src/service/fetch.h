@@ -3,6 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
+
+#include "service/proxy_settings.h"
+
+namespace platform {
+class CookieJar;
+}
 
 // The helpers behind every request outside the download transfer. Each call has its own HTTP
 // client, so they may run on several threads at once. They never show anything; a failure is
@@ -14,6 +21,23 @@ using FetchStop = std::function<bool()>;
 
 // A document is never larger: a body past this fails (an endless page must not fill memory).
 inline constexpr qint64 kLargestDocument = 16 * 1024 * 1024;
+
+// How a document fetch asks.
+struct FetchOptions {
+  QByteArray agent;    // empty: the standard agent
+  QByteArray referer;  // empty: none
+  QByteArray cookie;   // empty: none
+  platform::CookieJar* cookies = nullptr;
+  ProxyConnectionValue connectionValue = ProxyConnectionValue::Include;
+  FetchStop stop;
+};
+
+struct FetchedBytes {
+  bool accepted = false;            // status 200 or 206
+  std::optional<QByteArray> body;   // inflated when gzipped; of every answer that came whole
+};
+// Fetches the address into memory.
+FetchedBytes FetchBytes(const QByteArray& address, const FetchOptions& options);
 
 // Fetches the address into memory. `text` gets the body (inflated when gzipped, read as 8-bit text
 // up to the first zero byte) of every answer, also of one with another status; it keeps its value

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <mutex>
 
+#include "platform/http/cookie_jar.h"
 #include "platform/http/main_thread_events.h"
 
 namespace platform {
@@ -169,6 +170,10 @@ void ApplyRequest(CURL* handle, const HttpRequest& request, HeaderList& headers)
     curl_easy_setopt(handle, CURLOPT_REFERER, request.referer.constData());
   if (!request.cookie.isEmpty())
     curl_easy_setopt(handle, CURLOPT_COOKIE, request.cookie.constData());
+  if (request.cookies) {
+    curl_easy_setopt(handle, CURLOPT_SHARE, request.cookies->share());
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the cookie engine on, no file read
+  }
   if (request.range) curl_easy_setopt(handle, CURLOPT_RANGE, RangeText(*request.range).constData());
   if (!request.accept.isEmpty()) headers.Add("Accept: " + request.accept);
   if (request.noCache) {

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class CookieJar;
+
 enum class HttpMethod { Get, Head };
 enum class HttpVersion { Http10, Http11 };
 
@@ -31,6 +33,7 @@ struct HttpRequest {
   QByteArray userAgent;  // empty: no User-Agent header
   QByteArray referer;    // empty: none
   QByteArray cookie;     // empty: none
+  CookieJar* cookies = nullptr;  // a jar that keeps what the answer sets and adds what it holds
   QByteArray accept;     // empty: libcurl's "*/*"
   std::optional<HttpRange> range;
   bool noCache = false;
