@@ -163,6 +163,10 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
     }
     if (!GuardDiskSpace()) return EntryOutcome::EndRun;
     qint64 outcome = Attempt();
+    // A live stream that closed has ended: what it sent is the recording, never to be fetched
+    // again (a retry would start the stream over and lose it).
+    if (IsLiveFile(task.StreamKind.get()) && !Stopped() && HoldsRecording())
+      return EntryOutcome::Left;
     if (outcome == result::kComplete) outcome = ValidateFile(outcome);
     if (outcome == result::kComplete) return EntryOutcome::Succeeded;
     const AfterFailure next = HandleFailedAttempt(outcome);
@@ -246,6 +250,10 @@ qint64 DownloadRun::Attempt() {
     CloseAttempt();
     return result::kNoRequest;
   }
+}
+
+bool DownloadRun::HoldsRecording() const {
+  return QFileInfo(TempPathFor(FTargetPath)).size() > 0 || QFileInfo::exists(FTargetPath);
 }
 
 bool DownloadRun::IsOnServiceHost(const QByteArray& address) const {

@@ -128,6 +128,8 @@ class DownloadRun {
   // False when the task ends for lack of disk space.
   bool GuardDiskSpace();
   bool AcceptsFinishedFile();
+  // A live stream's bytes are in the temporary file or, after a clean end, the target.
+  bool HoldsRecording() const;
 
   // Transfer pieces.
   QByteArray EffectiveNoResume() const;

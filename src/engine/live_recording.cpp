@@ -29,9 +29,12 @@ QString NumberedRecordingPath(const QString& targetPath, const QByteArray& exten
 
 QString SaveRecording(const QString& tempPath, const QString& targetPath,
                       const QByteArray& extension) {
-  if (!QFileInfo::exists(tempPath)) return {};
+  const QString recording = QFileInfo::exists(tempPath)     ? tempPath
+                            : QFileInfo::exists(targetPath) ? targetPath
+                                                            : QString();
+  if (recording.isEmpty()) return {};
   const QString saved = NumberedRecordingPath(targetPath, extension);
-  return !saved.isEmpty() && QFile::rename(tempPath, saved) ? saved : QString();
+  return !saved.isEmpty() && QFile::rename(recording, saved) ? saved : QString();
 }
 
 void RemuxWithMp4box(const QString& toolFolder, const QString& path) {

@@ -10,8 +10,8 @@ namespace engine {
 // takes, and `extension`; empty when every number is taken.
 QString NumberedRecordingPath(const QString& targetPath, const QByteArray& extension);
 
-// Moves the temporary file to the target's numbered name; the saved path, or empty when there was
-// nothing to save or it could not be moved.
+// Moves the recording (the temporary file, else a target that a clean end left) to the target's
+// numbered name; the saved path, or empty when there was nothing to save or it could not be moved.
 QString SaveRecording(const QString& tempPath, const QString& targetPath,
                       const QByteArray& extension);
 

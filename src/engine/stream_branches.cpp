@@ -36,8 +36,13 @@ bool StreamBranches::SaveLiveRecording(DownloadRun& run) {
   if (!IsLiveFile(kind)) return false;
   const QByteArray extension = kind == "LIVE_FLV" ? ".flv" : ".mp4";
   run.task.Ext.set(extension);
-  if (!run.FTargetPath.isEmpty())
-    SaveRecording(TempPathFor(run.FTargetPath), run.FTargetPath, extension);
+  const QString saved =
+      run.FTargetPath.isEmpty() ? QString()
+                                : SaveRecording(TempPathFor(run.FTargetPath), run.FTargetPath, extension);
+  if (extension == ".mp4") RemuxWithMp4box(run.env.settings.toolFolder, saved);
+  // A stream that never sent anything has not ended a recording: the walk goes on as for any
+  // failed address.
+  if (!run.Stopped() && saved.isEmpty()) return false;
   run.task.TotalSize = 0;
   run.task.Done = 0;
   run.task.LastDone = 0;
@@ -45,7 +50,6 @@ bool StreamBranches::SaveLiveRecording(DownloadRun& run) {
     run.Log(QStringLiteral("被暂停,录制数据自动保存为文件"), 3);
     return true;
   }
-  // The stream has ended: what was recorded is the finished file.
   run.task.Status.set(tasks::status::kCompleted);
   run.FTotal = run.FReceived = 1;
   run.MarkComplete();

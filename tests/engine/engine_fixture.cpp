@@ -111,12 +111,12 @@ engine::TDownload* EngineTest::NewWorker(tasks::Rmusic& task) {
   return worker;
 }
 
-void EngineTest::RunWorker(tasks::Rmusic& task) {
+void EngineTest::RunWorker(tasks::Rmusic& task, const std::function<void()>& meanwhile) {
   engine::TDownload* worker = NewWorker(task);
   bool gone = false;
   QObject::connect(worker, &QObject::destroyed, [&gone] { gone = true; });
   worker->start();
-  ServeHostUntil([&] { return gone; }, {});
+  ServeHostUntil([&] { return gone; }, meanwhile);
 }
 
 void EngineTest::RunOnWorkerThread(const std::function<void()>& work,

@@ -72,8 +72,9 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<engine::DownloadRun> NewRun(tasks::Rmusic& task);
   // A worker thread for the task, as the start tick makes it: labelled, not started.
   engine::TDownload* NewWorker(tasks::Rmusic& task);
-  // Runs a worker thread for the task to its end, letting the host's calls run meanwhile.
-  void RunWorker(tasks::Rmusic& task);
+  // Runs a worker thread for the task to its end, letting the host's calls run meanwhile, and
+  // `meanwhile` between those.
+  void RunWorker(tasks::Rmusic& task, const std::function<void()>& meanwhile = {});
   // Runs `work` on a thread of its own while this thread serves the host's calls; `meanwhile`
   // runs between those.
   void RunOnWorkerThread(const std::function<void()>& work,
