@@ -25,6 +25,8 @@ constexpr qint64 kLongestSegmentPauseMs = 8000;
 constexpr qint64 kLiveRefetchPauseMs = 1000;
 constexpr int kSegmentSilenceSeconds = 30;
 constexpr qint64 kCopyChunk = 1 << 20;
+// Segments are seconds of video; an answer that goes on past this is no segment.
+constexpr qint64 kLargestSegment = qint64{1} << 30;
 constexpr char kPlainSegmentAgent[] =
     "Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/32.0.1700.102 Safari/537.36";
@@ -32,6 +34,8 @@ constexpr char kEncryptedSegmentAgent[] =
     "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:26.0) Gecko/20100101";
 
 bool IsMediaPlaylist(const QByteArray& text) { return text.contains("#EXTINF"); }
+// Variants with their stream lines; a bare list of segments is no master playlist.
+bool IsMasterPlaylist(const QByteArray& text) { return text.contains("#EXT-X-STREAM-INF"); }
 
 }  // namespace
 
@@ -51,14 +55,14 @@ bool PlaylistDownload::FetchPlaylistText(const QByteArray& address, QByteArray* 
   return FetchPage(address, text, referer, agent, PageVariant::Playlist, w_.cookies, w_.stopped);
 }
 
-bool PlaylistDownload::FollowToMediaPlaylist(QByteArray* address, QByteArray* text) {
-  for (int hop = 0; hop < kMostMasterHops; ++hop) {
-    if (IsMediaPlaylist(*text)) return true;
+bool PlaylistDownload::FollowToMediaPlaylist(QByteArray* address, QByteArray* text,
+                                             const QByteArray& agent, const QByteArray& referer) {
+  for (int hop = 0; hop < kMostMasterHops && IsMasterPlaylist(*text); ++hop) {
     const QByteArray variant = ReadPlaylist(*text, AddressBase(*address)).lastVariant;
-    if (variant.isEmpty() || !FetchPlaylistText(variant, text, {}, {})) return false;
+    if (variant.isEmpty() || !FetchPlaylistText(variant, text, agent, referer)) return false;
     *address = variant;
   }
-  return IsMediaPlaylist(*text);
+  return !IsMasterPlaylist(*text);
 }
 
 bool PlaylistDownload::RunRecorded() {
@@ -75,8 +79,8 @@ bool PlaylistDownload::RunRecorded() {
   }
   if (text.trimmed().isEmpty()) return false;
   // A master playlist lists variants, not segments: the last variant is taken.
-  if (!FollowToMediaPlaylist(&address, &text)) {
-    w_.log(QStringLiteral("m3u8文件中没有可下载的分段"), 1);
+  if (!FollowToMediaPlaylist(&address, &text, agent, referer)) {
+    w_.log(QStringLiteral("无法从m3u8主列表取得视频流列表"), 1);
     return false;
   }
   if (!DownloadPlaylist(text, address, false)) return false;
@@ -115,15 +119,20 @@ bool PlaylistDownload::RunLive() {
   doneSegments_.clear();
   QByteArray text;
   QByteArray address;
+  bool failed = false;
   while (!w_.stopped() && FetchLivePlaylist(w_.address, &text, &address)) {
     const qsizetype before = doneSegments_.size();
-    DownloadPlaylist(text, address, true);
+    // Segments are retried inside; a playlist that still fails cannot be recorded further.
+    if (!DownloadPlaylist(text, address, true)) {
+      failed = !w_.stopped();
+      break;
+    }
     // A playlist with nothing new is not asked for again at once.
     if (doneSegments_.size() == before && !Wait(kLiveRefetchPauseMs)) break;
   }
   const bool paused = w_.stopped();
   SaveLiveRecording(paused);
-  if (paused) return false;
+  if (paused || failed) return false;  // what was recorded is kept all the same
   if (w_.task.TotalSize < 1) {
     w_.task.TotalSize = 1;
     w_.task.Done = 1;
@@ -196,7 +205,11 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
       total_ = size * count;
     }
     if (!resolverKey) doneSegments_.insert(segment.address);
+    const qint64 keptSize = QFileInfo(TempPath()).size();
     if (!AppendToTemp(SegmentPath(n))) {
+      // Back to the segments before it, with their marker: a resume fetches segment n again.
+      QFile::resize(TempPath(), keptSize);
+      DeleteSegmentFiles(n);
       w_.log(QStringLiteral("写入文件失败,已下载的分段已保存: ") + TempPath(), 1);
       return false;
     }
@@ -261,6 +274,8 @@ PlaylistDownload::SegmentResult PlaylistDownload::FetchSegment(const HlsSegment&
       AesDecryptFile(temp, path, w_.hlsKey, AesKeyKind::Aes128);
     } catch (const AesError& error) {
       w_.log(QStringLiteral("分段解密出错: ") + QString::fromLocal8Bit(error.what()), 3);
+      QFile marker(path);  // counts as fetched: an empty segment file still marks its index
+      marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     QFile::remove(temp);
     return SegmentResult::Fetched;
@@ -317,8 +332,10 @@ PlaylistDownload::SegmentResult PlaylistDownload::Download(const QByteArray& add
   platform::HttpClient client;
   platform::HttpEvents events;
   qint64 counted = 0;
+  qint64 received = 0;
   events.dataReceived = [&](QByteArrayView chunk) {
-    if (w_.stopped()) return client.Abort();
+    received += chunk.size();
+    if (w_.stopped() || received > kLargestSegment) return client.Abort();
     w_.limiter.Draw(chunk.size(), w_.stopped);
     if (countProgress) {
       w_.task.Done += chunk.size();
@@ -330,6 +347,12 @@ PlaylistDownload::SegmentResult PlaylistDownload::Download(const QByteArray& add
   };
   const platform::HttpResult answer = client.Perform(request, &file, events);
   file.close();
+  if (received > kLargestSegment) {
+    QFile::remove(path);
+    w_.task.Done -= counted;
+    w_.log(QStringLiteral("分段过大,不是视频分段: ") + platform::FromAnsi(address), 1);
+    return SegmentResult::Fatal;
+  }
   if (answer.end == platform::HttpEnd::Normal && service::IsAcceptedStatus(answer.status))
     return SegmentResult::Fetched;
   w_.task.Done -= counted;  // a failed segment is fetched again from its start

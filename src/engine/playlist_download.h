@@ -49,7 +49,8 @@ class PlaylistDownload {
   // A live playlist, master playlists followed; false after six failed fetches in a row.
   bool FetchLivePlaylist(QByteArray address, QByteArray* playlist, QByteArray* finalAddress);
   // A master playlist followed to its last variant; false when no media playlist comes of it.
-  bool FollowToMediaPlaylist(QByteArray* address, QByteArray* text);
+  bool FollowToMediaPlaylist(QByteArray* address, QByteArray* text, const QByteArray& agent,
+                             const QByteArray& referer);
   bool FetchPlaylistText(const QByteArray& address, QByteArray* text, const QByteArray& agent,
                          const QByteArray& referer);
   // One segment, tried again while it fails, until a pause or too many failures in a row.

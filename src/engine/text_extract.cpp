@@ -36,6 +36,11 @@ QList<QByteArray> AllBetween(const QByteArray& text, const QByteArray& start, co
 
 QByteArray Between(const QByteArray& text, const QByteArray& start, const QByteArray& end,
                    qsizetype& pos) {
+  // An empty marker is found nowhere, so a loop over every match always ends.
+  if (start.isEmpty() || end.isEmpty()) {
+    pos = 0;
+    return {};
+  }
   const qsizetype from = std::max<qsizetype>(pos, 1) - 1;
   const qsizetype open = from <= text.size() ? text.indexOf(start, from) : -1;
   const qsizetype valueFrom = open < 0 ? -1 : open + start.size();
@@ -70,11 +75,15 @@ QList<QByteArray> AllBetweenInSections(const QByteArray& section, const QByteArr
 }
 
 QByteArray NthItem(const QByteArray& text, const QByteArray& separator, qsizetype n) {
+  if (separator.isEmpty()) return {};
   qsizetype index = 0;
-  for (const QByteArray& item : text.split(separator.isEmpty() ? ',' : separator[0])) {
-    const QByteArray trimmed = TrimControls(item);
-    if (trimmed.isEmpty()) continue;
-    if (index++ == n) return trimmed;
+  qsizetype from = 0;
+  while (from <= text.size()) {
+    qsizetype next = text.indexOf(separator, from);
+    if (next < 0) next = text.size();
+    const QByteArray item = TrimControls(text.mid(from, next - from));
+    if (!item.isEmpty() && index++ == n) return item;
+    from = next + separator.size();
   }
   return {};
 }
@@ -86,7 +95,7 @@ QByteArray AddressBase(const QByteArray& address) {
 }
 
 QByteArray AfterToEnd(const QByteArray& text, const QByteArray& marker) {
-  const qsizetype at = text.indexOf(marker);
+  const qsizetype at = marker.isEmpty() ? -1 : text.indexOf(marker);
   return at < 0 ? QByteArray() : TrimControls(text.mid(at + marker.size()));
 }
 
@@ -163,13 +172,14 @@ QList<QByteArray> ResponseRecordAddresses(const QByteArray& text) {
 
 QByteArray CaseFreeSection(const QByteArray& text, const QByteArray& first,
                            const QByteArray& second, const QByteArray& third) {
+  if (first.isEmpty() || second.isEmpty() || third.isEmpty()) return {};
   const QByteArray lower = text.toLower();
   qsizetype at = lower.indexOf(first.toLower());
   if (at < 0) return {};
   at += first.size();
-  const qsizetype second_at = lower.indexOf(second.toLower(), at);
-  if (second_at < 0) return {};
-  at = second_at + second.size();
+  const qsizetype secondAt = lower.indexOf(second.toLower(), at);
+  if (secondAt < 0) return {};
+  at = secondAt + second.size();
   const qsizetype end = lower.indexOf(third.toLower(), at);
   return TrimControls(text.mid(at, end < 0 ? -1 : end - at));
 }

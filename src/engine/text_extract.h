@@ -4,7 +4,7 @@
 #include <QList>
 
 // Values read out of site answers (JSON, XML or plain text alike) by the marker texts around them.
-// Extractors never fail: a missing marker gives an empty result.
+// Extractors never fail: a missing marker gives an empty result, and an empty marker is missing.
 namespace engine {
 
 // The text between the first `start` at or after position `pos` (1-based; 0 counts as 1) and the

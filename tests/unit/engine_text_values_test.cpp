@@ -25,6 +25,7 @@ TEST(Between, FindsTheValueAndMovesPastIt) {
       {"end marker only before the start", "]x[", "[", "]", 1, "", 0},
       {"start missing", "abc", "[", "]", 1, "", 0},
       {"position past the end", "[x]", "[", "]", 99, "", 0},
+      {"empty markers are found nowhere", "abc", "", "", 1, "", 0},
       {"control characters trimmed", "<u>\r\n\thttp://a/b \r\n</u>", "<u>", "</u>", 1, "http://a/b", 24},
   };
   for (const Case& c : cases) {
@@ -43,6 +44,7 @@ TEST(Extractors, ReadTheSitesAnswers) {
             (QList<QByteArray>{"a", "b", "b"}));
   EXPECT_EQ(NthItem(" a| |b |c", "|", 1), "b");
   EXPECT_EQ(NthItem("a|b", "|", 5), "");
+  EXPECT_EQ(NthItem("a||b|| ||c", "||", 2), "c");
   EXPECT_EQ(AddressBase("http://h/p/q/list.m3u8?x=/y"), "http://h/p/q/");
   EXPECT_EQ(AfterToEnd("a&xfsize=123 ", "&xfsize="), "123");
   EXPECT_EQ(RtmpHost("play rtmpe://host:1935/app/x"), "rtmpe://host:1935");
