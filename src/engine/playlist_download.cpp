@@ -7,7 +7,6 @@
 #include "engine/live_recording.h"
 #include "engine/text_extract.h"
 #include "platform/clock.h"
-#include "platform/http/http_client.h"
 #include "platform/locale_codepage.h"
 #include "service/address_escaping.h"
 #include "service/proxy_settings.h"
@@ -329,7 +328,7 @@ PlaylistDownload::SegmentResult PlaylistDownload::Download(const QByteArray& add
   request.silenceLimitSeconds = kSegmentSilenceSeconds;
   request.proxy = service::ProxyForRequest(service::CurrentProxySettings(),
                                            service::ProxyConnectionValue::Include);
-  platform::HttpClient client;
+  platform::HttpClient& client = segmentClient_;
   platform::HttpEvents events;
   qint64 counted = 0;
   qint64 received = 0;

@@ -9,6 +9,7 @@
 #include "engine/hls_playlist.h"
 #include "engine/page_fetch.h"
 #include "engine/speed_limiter.h"
+#include "platform/http/http_client.h"
 #include "tasks/rmusic.h"
 
 // The playlist branch of a worker: an HLS playlist fetched segment by segment into the temporary
@@ -70,6 +71,7 @@ class PlaylistDownload {
   PlaylistWorker w_;
   QSet<QByteArray> doneSegments_;       // plain segments taken (live playlists repeat them)
   QMap<QByteArray, QByteArray> keys_;   // fetched HLS keys by address
+  platform::HttpClient segmentClient_;  // one for all segments: its connections are kept
   qint64 total_ = -1;
 };
 

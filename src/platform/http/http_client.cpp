@@ -170,10 +170,6 @@ void ApplyRequest(CURL* handle, const HttpRequest& request, HeaderList& headers)
     curl_easy_setopt(handle, CURLOPT_REFERER, request.referer.constData());
   if (!request.cookie.isEmpty())
     curl_easy_setopt(handle, CURLOPT_COOKIE, request.cookie.constData());
-  if (request.cookies) {
-    curl_easy_setopt(handle, CURLOPT_SHARE, request.cookies->share());
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the cookie engine on, no file read
-  }
   if (request.range) curl_easy_setopt(handle, CURLOPT_RANGE, RangeText(*request.range).constData());
   if (!request.accept.isEmpty()) headers.Add("Accept: " + request.accept);
   if (request.noCache) {
@@ -231,6 +227,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request, QIODevice* receiveStr
   ApplyConnectionRules(handle_);
   ApplyRequest(handle_, request, headers);
   ApplyProxy(handle_, request.proxy, proxyHeaders);
+  if (request.cookies) {
+    curl_easy_setopt(handle_, CURLOPT_SHARE, request.cookies->share());
+    curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, "");  // the cookie engine on, no file read
+  }
   ApplyCallbacks(handle_, transfer);
   curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorText);
 
@@ -258,6 +258,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request, QIODevice* receiveStr
     result.status = transfer.answer.status();
   }
   curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
+  // libcurl 7.88 loses the cookie file list on a reset: it is given back now. The jar stays.
+  if (request.cookies) curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, nullptr);
   return result;
 }
 
