@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,22 +13,15 @@
 
 #include "cpu_time.h"
 #include "engine/stream_branches.h"
-#include "engine/tdownload.h"
 #include "maker_service_fixture.h"
 #include "platform/locale_codepage.h"
+#include "task_in_process.h"
 #include "tasks/task_table.h"
 
 namespace {
 
 constexpr int kSegments = 500;
 constexpr int kSegmentSeconds = 2;
-
-class QuietHost : public engine::WorkerHost {
- public:
-  void AddLogRow(int, const QString&) override {}
-  void PlaySuccessSound() override {}
-  void ShowDiskFullBalloon() override {}
-};
 
 struct Measure {
   double seconds = 0;
@@ -68,26 +60,10 @@ Measure RunTask(const QString& url, const QString& albumFolder, bool& complete) 
   task.FileBase.set("bench");
   task.StreamKind.set("M3U8");
   task.Addresses.set({platform::ToAnsi(url)});
-  QuietHost host;
-  engine::SharedControls controls;
-  engine::EngineSettings settings;
-  settings.albumFolder = albumFolder;
-  const double cpuBefore = bench::CpuSeconds(RUSAGE_SELF);
-  QElapsedTimer wall;
-  wall.start();
-  auto* worker = new engine::TDownload(
-      task, {}, {}, 0, {}, task.FileBase.get(), task.AltAddresses, task.Addresses,
-      {settings, controls, host, std::make_shared<engine::StreamBranches>()});
-  QEventLoop loop;
-  QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
-  worker->start();
-  loop.exec();
-  Measure m;
-  m.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-  m.cpu = bench::CpuSeconds(RUSAGE_SELF) - cpuBefore;
-  m.bytes = QFileInfo(albumFolder + "bench.mp4").size();
+  const bench::TaskTimes times =
+      bench::RunTaskInProcess(task, albumFolder, std::make_shared<engine::StreamBranches>());
   complete = task.Status.get() == QStringLiteral("完成");
-  return m;
+  return {times.seconds, times.cpu, QFileInfo(albumFolder + "bench.mp4").size()};
 }
 
 }  // namespace

@@ -4,29 +4,21 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "cpu_time.h"
-#include "engine/tdownload.h"
 #include "maker_service_fixture.h"
 #include "platform/locale_codepage.h"
 #include "sparse_media.h"
+#include "task_in_process.h"
 #include "tasks/task_table.h"
 
 namespace {
 
 constexpr qint64 kFileSize = qint64{1} << 30;
-
-class QuietHost : public engine::WorkerHost {
- public:
-  void AddLogRow(int, const QString&) override {}
-  void PlaySuccessSound() override {}
-  void ShowDiskFullBalloon() override {}
-};
 
 struct Measure {
   double seconds = 0;
@@ -52,26 +44,11 @@ Measure RunWorker(const QString& url, const QString& albumFolder, bool& complete
   tasks::Rmusic& task = table.Append(std::make_unique<tasks::Rmusic>());
   task.FileBase.set("bench");
   task.Addresses.set({platform::ToAnsi(url)});
-  QuietHost host;
-  engine::SharedControls controls;
-  engine::EngineSettings settings;
-  settings.albumFolder = albumFolder;
-  const double cpuBefore = bench::CpuSeconds(RUSAGE_SELF);
-  QElapsedTimer wall;
-  wall.start();
-  auto* worker = new engine::TDownload(
-      task, {}, {}, 0, {}, task.FileBase.get(), task.AltAddresses, task.Addresses,
-      {settings, controls, host, std::make_shared<engine::LaterBranches>()});
-  QEventLoop loop;
-  QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
-  worker->start();
-  loop.exec();
-  Measure m;
-  m.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-  m.cpu = bench::CpuSeconds(RUSAGE_SELF) - cpuBefore;
+  const bench::TaskTimes times =
+      bench::RunTaskInProcess(task, albumFolder, std::make_shared<engine::LaterBranches>());
   complete = task.Status.get() == QStringLiteral("完成") &&
              QFile(albumFolder + "bench.flv").size() == kFileSize;
-  return m;
+  return {times.seconds, times.cpu};
 }
 
 }  // namespace

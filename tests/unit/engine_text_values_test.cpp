@@ -1,11 +1,11 @@
 // Values read out of site answers and playlists, and the AES values of the sites.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "engine/aes_values.h"
 #include "engine/hls_playlist.h"
 #include "engine/subtitles.h"
 #include "engine/text_extract.h"
+#include "support/aes_encrypt.h"
 
 using namespace engine;
 
@@ -60,19 +60,6 @@ TEST(Extractors, ReadTheSitesAnswers) {
   EXPECT_TRUE(HoldsError("{\"ERROR\":1}"));
 }
 
-QByteArray EncryptEcbBlocks(const QByteArray& plain, const QByteArray& key) {
-  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-  EVP_EncryptInit_ex(context, EVP_aes_128_ecb(), nullptr,
-                     reinterpret_cast<const unsigned char*>(key.constData()), nullptr);
-  EVP_CIPHER_CTX_set_padding(context, 0);
-  QByteArray out(plain.size(), '\0');
-  int written = 0;
-  EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &written,
-                    reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(plain.size()));
-  EVP_CIPHER_CTX_free(context);
-  return out;
-}
-
 // The last block is dropped whole when its final byte is 0, or n ≤ 16 with its last n bytes all n.
 TEST(AesValues, TheLastBlockRule) {
   const QByteArray key = "short";  // padded with zero bytes to 16
@@ -93,7 +80,7 @@ TEST(AesValues, TheLastBlockRule) {
     SCOPED_TRACE(c.name);
     QByteArray fullKey = key;
     fullKey.append(16 - key.size(), '\0');
-    const QByteArray hex = EncryptEcbBlocks(first + c.last, fullKey).toHex();
+    const QByteArray hex = testing_support::AesEncrypt(EVP_aes_128_ecb(), first + c.last, fullKey).toHex();
     EXPECT_EQ(AesDecryptText(hex, key, AesKeyKind::Aes128), c.dropped ? first : first + c.last);
   }
   EXPECT_THROW(AesDecryptText("00ff", key, AesKeyKind::Aes128), AesError);
