@@ -9,6 +9,7 @@
 
 #include "platform/registry.h"
 #include "support/sandbox.h"
+#include "support/test_site_keys.h"
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -62,6 +63,16 @@ void CopyFolder(const QString& from, const QString& to) {
   }
 }
 
+// The secrets the service checks the sites' values with, in its --sites file.
+QByteArray ServiceSiteKeys() {
+  using namespace test_site_keys;
+  return QByteArray("[sites]\nyouku_key=") + kYoukuKey + "\nxunlei_key=" + kXunleiKey +
+         "\nbaofeng_from=" + kBaofengFrom + "\nbaofeng_to=" + kBaofengTo +
+         "\naikechen_sign=" + kAikechenSign + "\ncto51_sign=" + kCto51Sign +
+         "\ncto51_key=" + kCto51Key + "\ncto51_segment_key=" + kCto51SegmentKey +
+         "\npptv_key=" + kPptvKey + "\n";
+}
+
 }  // namespace
 
 QByteArray RecordedRequest::Header(const QByteArray& name) const {
@@ -86,9 +97,13 @@ MakerService::MakerService(const MakerServiceOptions& options) : salt_(options.s
   // Started without a shell or Qt's process machinery, which thread checkers cannot follow; the
   // service names its port in a file.
   const QString portFile = media_.path() + "/.port";
+  // Beside the catalogue's files, where no request path reaches it.
+  const QString sitesFile = catalogue_.filePath("site_keys.ini");
+  Write(sitesFile, ServiceSiteKeys());
   const QString commandLine = Quoted(MAKER_SERVICE_PATH) + " --media " + Quoted(media_.path()) +
                               " --catalogue " + Quoted(catalogue_.path()) + " --salt " +
-                              QString::fromLatin1(salt_) + " --port-file " + Quoted(portFile);
+                              QString::fromLatin1(salt_) + " --sites " + Quoted(sitesFile) +
+                              " --port-file " + Quoted(portFile);
   if (!process_.Start(commandLine)) Fail("the maker's service cannot start");
   QFile file(portFile);
   for (int waited = 0; !file.exists(); waited += 10) {
@@ -108,8 +123,12 @@ MakerService::~MakerService() {
 
 void MakerService::InstallDeployment(const QByteArray& salt) const {
   const QString install = testing_support::SandboxHome() + "opt/qorvi/";
-  Write(install + "deploy.ini", "[deploy]\nservice=" + Url("").toUtf8() +
-                                    "\nsalt=" + (salt.isEmpty() ? salt_ : salt) + "\n");
+  using namespace test_site_keys;
+  Write(install + "deploy.ini",
+        "[deploy]\nservice=" + Url("").toUtf8() + "\nsalt=" + (salt.isEmpty() ? salt_ : salt) +
+            "\n[sites]\nyouku_key=" + kYoukuKey + "\nyouku_player=" + Url("").toUtf8() +
+            "\nxunlei_key=" + kXunleiKey + "\nbaofeng_from=" + kBaofengFrom +
+            "\nbaofeng_to=" + kBaofengTo + "\ncto51_key=" + kCto51Key + "\n");
   auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
   if (!key || !key->WriteString("path", install)) Fail("cannot write the registry file");
 }

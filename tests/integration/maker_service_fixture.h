@@ -41,7 +41,8 @@ struct MakerServiceOptions {
 };
 
 // The maker's service as a child process on a free loopback port, serving a fresh media folder
-// and a fresh album catalogue. Started by the constructor, stopped by the destructor.
+// and a fresh album catalogue, with the site secrets of support/test_site_keys.h. Started by the
+// constructor, stopped by the destructor.
 class MakerService {
  public:
   MakerService() : MakerService(MakerServiceOptions{}) {}
@@ -62,7 +63,8 @@ class MakerService {
   const QByteArray& salt() const { return salt_; }
 
   // Points the program's deployment in the sandbox at this service (deploy.ini in an install
-  // folder that the registry file names), signed with `salt` (the service's own when empty).
+  // folder that the registry file names), signed with `salt` (the service's own when empty), with
+  // the site secrets of support/test_site_keys.h that the service checks too.
   void InstallDeployment(const QByteArray& salt = {}) const;
 
   // Gives `path` a behaviour; keys and values as the service's README lists them.

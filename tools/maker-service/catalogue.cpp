@@ -1,7 +1,7 @@
 #include "catalogue.h"
 
+#include "answer.h"
 #include "base_address.h"
-#include "body_sender.h"
 #include "code_page.h"
 #include "rule_answer.h"
 #include "served_files.h"
@@ -64,9 +64,7 @@ std::optional<std::string> Catalogue::SiteSettings(const std::string& sourceName
 void SendCatalogueText(const httplib::Request& request, httplib::Response& response,
                        const RuleBook& rules,
                        const std::function<std::optional<std::string>()>& text) {
-  const BehaviourRule rule = rules.Find(request).value_or(BehaviourRule{});
-  SendAnswer(response, AnswerUnderRule(rule, request,
-                                       [&] { return TextAnswer(text(), request.local_port); }));
+  SendUnderRule(request, response, rules, [&] { return TextAnswer(text(), request.local_port); });
 }
 
 }  // namespace maker

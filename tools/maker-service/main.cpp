@@ -20,6 +20,8 @@
 #include "fresh_parse.h"
 #include "media_host.h"
 #include "request_log.h"
+#include "site_keys.h"
+#include "site_players.h"
 #include "site_settings_host.h"
 
 namespace {
@@ -30,13 +32,15 @@ struct Options {
   std::filesystem::path media;
   std::filesystem::path catalogue;
   std::string salt;
+  // An ini file with a [sites] section; without one, the site players' secrets are empty.
+  std::filesystem::path sites;
   int port = 0;  // 0: any free port
   std::filesystem::path portFile;  // also gets the "port" line, for a starter without a pipe
 };
 
 int Usage() {
   std::cerr << "usage: maker-service --media <folder> [--catalogue <folder> --salt <32 hex>] "
-               "[--port <number>] [--port-file <path>]\n";
+               "[--sites <ini file>] [--port <number>] [--port-file <path>]\n";
   return 2;
 }
 
@@ -61,6 +65,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
       options.catalogue = argv[i + 1];
     else if (option == "--salt")
       options.salt = argv[i + 1];
+    else if (option == "--sites")
+      options.sites = argv[i + 1];
     else if (option == "--port-file")
       options.portFile = argv[i + 1];
     else if (option == "--port" && ReadPort(argv[i + 1], options.port))
@@ -95,12 +101,14 @@ int main(int argc, char** argv) {
   maker::RuleBook rules;
   maker::RequestLog log;
   const maker::Catalogue catalogue(options->catalogue);
+  const maker::SiteKeys siteKeys = maker::ReadSiteKeys(options->sites);
   maker::RegisterControlEndpoints(server, rules, log);
   if (!options->catalogue.empty()) {
     maker::RegisterAlbumPages(server, catalogue, rules);
     maker::RegisterFreshParse(server, catalogue, options->salt, rules);
     maker::RegisterSiteSettings(server, catalogue, rules);
   }
+  maker::RegisterSitePlayers(server, options->media, siteKeys, rules);
   maker::RegisterMediaHost(server, options->media, rules);
 
   const int port = Bind(server, options->port);

@@ -49,10 +49,10 @@ bool IsText(const std::string& contentType) {
   return contentType.rfind("text/", 0) == 0 || contentType == "application/vnd.apple.mpegurl";
 }
 
-// The media path whose file answers: the rule's in-turn entry for this request, else the request's
-// own path; nothing once the in-turn list is used up.
-std::optional<std::string> ServedPath(const BehaviourRule& rule, const httplib::Request& request) {
-  if (rule.inTurn.empty()) return request.path;
+// The media path whose file answers: the rule's in-turn entry for this request, else `path`;
+// nothing once the in-turn list is used up.
+std::optional<std::string> ServedPath(const BehaviourRule& rule, const std::string& path) {
+  if (rule.inTurn.empty()) return path;
   if (rule.requestNumber > rule.inTurn.size()) return std::nullopt;
   return rule.inTurn[rule.requestNumber - 1];
 }
@@ -79,17 +79,23 @@ Answer FileAnswer(const std::filesystem::path& folder, const std::optional<std::
 
 }  // namespace
 
+void SendMedia(const httplib::Request& request, httplib::Response& response,
+               const std::filesystem::path& folder, const std::string& path,
+               const RuleBook& rules) {
+  const BehaviourRule rule = rules.Find(request).value_or(BehaviourRule{});
+  bool fromFile = false;
+  Answer answer = AnswerUnderRule(rule, request, [&] {
+    return FileAnswer(folder, ServedPath(rule, path), request.local_port, fromFile);
+  });
+  // Ranges cut the body as sent (gzipped when the rule says so), unless the rule forces a status.
+  if (fromFile && !rule.status) ApplyRange(request, answer);
+  SendAnswer(response, std::move(answer));
+}
+
 void RegisterMediaHost(httplib::Server& server, const std::filesystem::path& folder,
                        const RuleBook& rules) {
   server.Get(".*", [folder, &rules](const httplib::Request& request, httplib::Response& response) {
-    const BehaviourRule rule = rules.Find(request).value_or(BehaviourRule{});
-    bool fromFile = false;
-    Answer answer = AnswerUnderRule(rule, request, [&] {
-      return FileAnswer(folder, ServedPath(rule, request), request.local_port, fromFile);
-    });
-    // Ranges cut the body as sent (gzipped when the rule says so), unless the rule forces a status.
-    if (fromFile && !rule.status) ApplyRange(request, answer);
-    SendAnswer(response, std::move(answer));
+    SendMedia(request, response, folder, request.path, rules);
   });
 }
 

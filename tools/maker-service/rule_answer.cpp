@@ -61,4 +61,10 @@ Answer AnswerUnderRule(const BehaviourRule& rule, const httplib::Request& reques
   return answer;
 }
 
+void SendUnderRule(const httplib::Request& request, httplib::Response& response,
+                   const RuleBook& rules, const std::function<Answer()>& ownAnswer) {
+  const BehaviourRule rule = rules.Find(request).value_or(BehaviourRule{});
+  SendAnswer(response, AnswerUnderRule(rule, request, ownAnswer));
+}
+
 }  // namespace maker

@@ -16,4 +16,8 @@ namespace maker {
 Answer AnswerUnderRule(const BehaviourRule& rule, const httplib::Request& request,
                        const std::function<Answer()>& ownAnswer);
 
+// Sends `ownAnswer` under the request's rule (the path's requests counted as by RuleBook::Find).
+void SendUnderRule(const httplib::Request& request, httplib::Response& response,
+                   const RuleBook& rules, const std::function<Answer()>& ownAnswer);
+
 }  // namespace maker
