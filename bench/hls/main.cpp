@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "cpu_time.h"
-#include "engine/stream_branches.h"
+#include "engine/engine_branches.h"
 #include "maker_service_fixture.h"
 #include "platform/locale_codepage.h"
 #include "task_in_process.h"
@@ -61,7 +61,7 @@ Measure RunTask(const QString& url, const QString& albumFolder, bool& complete) 
   task.StreamKind.set("M3U8");
   task.Addresses.set({platform::ToAnsi(url)});
   const bench::TaskTimes times =
-      bench::RunTaskInProcess(task, albumFolder, std::make_shared<engine::StreamBranches>());
+      bench::RunTaskInProcess(task, albumFolder, std::make_shared<engine::EngineBranches>());
   complete = task.Status.get() == QStringLiteral("完成");
   return {times.seconds, times.cpu, QFileInfo(albumFolder + "bench.mp4").size()};
 }

@@ -2,7 +2,7 @@
 
 #include "app/merge_tick.h"
 #include "app/speed_limit.h"
-#include "engine/stream_branches.h"
+#include "engine/engine_branches.h"
 #include "engine/tdownload.h"
 #include "platform/locale_codepage.h"
 #include "tasks/list_files.h"
@@ -29,7 +29,9 @@ void StartTaskWorker(Session& session, engine::WorkerHost& host, tasks::Rmusic& 
   settings.parkOnFullDisk = !session.headless;
   settings.toolFolder = session.toolFolder;
   settings.installFolder = session.installFolder;
-  static const auto branches = std::make_shared<engine::StreamBranches>();
+  settings.cookieSite = session.deploy.cookieSite;
+  settings.siteKeys = session.deploy.sites;
+  static const auto branches = std::make_shared<engine::EngineBranches>();
   auto* worker = new engine::TDownload(
       task, platform::ToAnsi(session.site.L), platform::ToAnsi(task.Referer.get()),
       task.WorkerParam, platform::ToAnsi(task.CurrentUrl.get()), task.FileBase.get(),

@@ -83,7 +83,9 @@ void DownloadRun::Run() {
   const QByteArray streamKind = task.StreamKind.get();
   if ((streamKind == "LIVE_M3U8" || streamKind == "M3U8") && FHlsKey.trimmed().isEmpty())
     FHlsKey = "m3u8";
-  if (listText.indexOf(".m3u8") >= 10) FHlsKey = "m3u8";
+  // A playlist address means plain segments, unless a resolver found the segments' key: that
+  // key is what decrypts them.
+  if (listText.indexOf(".m3u8") >= 10 && FHlsKey.trimmed().isEmpty()) FHlsKey = "m3u8";
   if (!FHlsKey.trimmed().isEmpty()) {
     succeeded_ = env.branches->RunPlaylist(*this);
     return;

@@ -102,9 +102,12 @@ class DownloadRun {
   bool FStop = false;
   qint32 FSegmentNo = tasks::kNoSegmentNo;
   QByteArray FHlsKey;
+  QByteArray FSwfUrl;    // RTMP parameters a resolver found
+  QByteArray FPlayPath;
   QByteArray FPlaylist;  // a playlist text that a resolver fetched already
   platform::CookieJar FCookieJar;
-  WorkerCookies Cookies() { return {task.Cookie.get(), &FCookieJar}; }
+  QByteArray FCookie = task.Cookie.get();  // the task's, or what a resolver found
+  WorkerCookies Cookies() { return {FCookie, &FCookieJar}; }
   qint64 FPieceStart = 0;
   qint64 FPieceLimit = 0;
   int FHeaderSkipped = 0;

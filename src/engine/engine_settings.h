@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/speed_limiter.h"
+#include "platform/deploy_config.h"
 #include "service/site_settings.h"
 
 namespace engine {
@@ -30,6 +31,8 @@ struct EngineSettings {
   bool parkOnFullDisk = true;  // false without a window: a full disk fails the task instead
   QString toolFolder;     // ends with "/": the helper programs fetched for this user
   QString installFolder;  // ends with "/": the installation, which may hold them too
+  QString cookieSite;     // the portal whose renewal text is the worker's cookie; empty: none
+  platform::SiteKeys siteKeys;
 };
 
 }  // namespace engine

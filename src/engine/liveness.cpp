@@ -47,20 +47,28 @@ bool SystemSaysFound(int status) { return status == 200 || status == 302; }
 
 }  // namespace
 
-bool AddressIsAlive(DownloadRun& run) {
-  const std::optional<QByteArray> normalised = service::NormaliseAddress(run.FAddress);
+bool IsAlive(DownloadRun& run, Liveness probe, const QByteArray& address) {
+  const std::optional<QByteArray> normalised = service::NormaliseAddress(address);
   if (!normalised) return false;
-  if (WorkerProbeAlive(run, *normalised)) return true;
+  if (probe == Liveness::WorkerHead) return WorkerProbeAlive(run, *normalised);
   if (normalised->contains("rtmp://") || normalised->contains("rtmpe://")) return true;
-  const QByteArray address = normalised->contains("http://") || normalised->contains("https://")
-                                 ? *normalised
-                                 : "http://" + *normalised;
-  const std::optional<SystemAnswer> plain = AskSystem(run, address, kSystemAgent);
-  if (plain && SystemSaysFound(plain->status)) return true;
+  const QByteArray web = normalised->contains("http://") || normalised->contains("https://")
+                             ? *normalised
+                             : "http://" + *normalised;
+  if (probe == Liveness::SystemStatus) {
+    const std::optional<SystemAnswer> plain = AskSystem(run, web, kSystemAgent);
+    return plain && SystemSaysFound(plain->status);
+  }
   const QByteArray agent = run.FUserAgent.trimmed().isEmpty() ? kFallbackAgent : run.FUserAgent;
-  const std::optional<SystemAnswer> measured = AskSystem(run, address, agent);
+  const std::optional<SystemAnswer> measured = AskSystem(run, web, agent);
   return measured && SystemSaysFound(measured->status) &&
          (measured->length > kShortestUnrangedMedia || measured->length < 0);
+}
+
+bool AddressIsAlive(DownloadRun& run) {
+  return IsAlive(run, Liveness::WorkerHead, run.FAddress) ||
+         IsAlive(run, Liveness::SystemStatus, run.FAddress) ||
+         IsAlive(run, Liveness::SystemLength, run.FAddress);
 }
 
 }  // namespace engine

@@ -17,7 +17,7 @@ constexpr qint64 kProbeTickMs = 500;
 platform::HttpRequest ProbeRequestBase(const DownloadRun& run, const QByteArray& defaultAgent) {
   platform::HttpRequest request;
   request.userAgent = run.FUserAgent.trimmed().isEmpty() ? defaultAgent : run.FUserAgent;
-  request.cookie = run.task.Cookie.get();
+  request.cookie = run.FCookie;
   request.proxy = service::ProxyForRequest(service::CurrentProxySettings(),
                                            service::ProxyConnectionValue::Include);
   return request;

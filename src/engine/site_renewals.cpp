@@ -61,8 +61,8 @@ void RenewQqKey(DownloadRun& run) {
   UseOnly(run, renewed);
 }
 
-std::optional<ProbeAnswer> HeadProbe(DownloadRun& run) {
-  const std::optional<QByteArray> normalised = service::NormaliseAddress(run.FAddress);
+std::optional<ProbeAnswer> HeadProbe(DownloadRun& run, const QByteArray& address) {
+  const std::optional<QByteArray> normalised = service::NormaliseAddress(address);
   if (!normalised) return std::nullopt;
   platform::HttpRequest request = ProbeRequestBase(run, kHeadProbeAgent);
   request.method = platform::HttpMethod::Head;
@@ -73,14 +73,9 @@ std::optional<ProbeAnswer> HeadProbe(DownloadRun& run) {
   return answer;
 }
 
-bool HasExpired(DownloadRun& run) {
-  const std::optional<ProbeAnswer> answer = HeadProbe(run);
-  return !answer || answer->status == 404;
-}
-
 bool PassesCheck(DownloadRun& run) {
   const QByteArray marker = QByteArray::fromBase64(run.task.HitParam.get().trimmed());
-  const std::optional<ProbeAnswer> answer = HeadProbe(run);
+  const std::optional<ProbeAnswer> answer = HeadProbe(run, run.FAddress);
   if (!answer || !service::IsAcceptedStatus(answer->status)) return false;
   const bool marked = !marker.isEmpty() && answer->location.contains(marker);
   return !(marked && answer->length <= kLongestMarkedRedirect);
@@ -88,13 +83,18 @@ bool PassesCheck(DownloadRun& run) {
 
 }  // namespace
 
+bool HasExpired(DownloadRun& run, const QByteArray& address) {
+  const std::optional<ProbeAnswer> answer = HeadProbe(run, address);
+  return !answer || answer->status == 404;
+}
+
 void RenewForSite(DownloadRun& run) {
   switch (run.family) {
     case SourceFamily::Qq:
       RenewQqKey(run);
       break;
     case SourceFamily::Youku:
-      if (!run.IsOnServiceHost(run.FAddress) && HasExpired(run)) UseOnly(run, ServiceRenewal(run));
+      if (!run.IsOnServiceHost(run.FAddress) && HasExpired(run, run.FAddress)) UseOnly(run, ServiceRenewal(run));
       break;
     case SourceFamily::Letv:
       if (!run.IsOnServiceHost(run.FAddress) && !PassesCheck(run))

@@ -67,9 +67,19 @@ QList<QByteArray> AllBetweenSlashFixed(const QByteArray& text, const QByteArray&
 
 QList<QByteArray> AllBetweenInSections(const QByteArray& section, const QByteArray& start,
                                        const QByteArray& end) {
-  QList<QByteArray> found = AllBetween(section, start, end);
-  for (const QByteArray& backup : AllBetween(section, "<backup_url>", "</backup_url>"))
-    found << AllBetween(backup, start, end);
+  static const QByteArray kOpen = "<backup_url>";
+  static const QByteArray kClose = "</backup_url>";
+  // The main list first, without its backup sections, then what those hold.
+  QByteArray main = section;
+  QList<QByteArray> backups;
+  for (qsizetype open = main.indexOf(kOpen); open >= 0; open = main.indexOf(kOpen, open)) {
+    const qsizetype close = main.indexOf(kClose, open);
+    if (close < 0) break;
+    backups << main.mid(open + kOpen.size(), close - open - kOpen.size());
+    main.remove(open, close + kClose.size() - open);
+  }
+  QList<QByteArray> found = AllBetween(main, start, end);
+  for (const QByteArray& backup : backups) found << AllBetween(backup, start, end);
   for (QByteArray& value : found) value.replace("]]>", "");
   return found;
 }
@@ -97,6 +107,15 @@ QByteArray AddressBase(const QByteArray& address) {
 QByteArray AfterToEnd(const QByteArray& text, const QByteArray& marker) {
   const qsizetype at = marker.isEmpty() ? -1 : text.indexOf(marker);
   return at < 0 ? QByteArray() : TrimControls(text.mid(at + marker.size()));
+}
+
+QByteArray ValueAfter(const QByteArray& text, const QByteArray& marker) {
+  const qsizetype at = marker.isEmpty() ? -1 : text.indexOf(marker);
+  if (at < 0) return {};
+  const qsizetype from = at + marker.size();
+  qsizetype end = from;
+  while (end < text.size() && !QByteArrayView("&\"'<>?/ \t\r\n").contains(text[end])) ++end;
+  return text.mid(from, end - from);
 }
 
 QByteArray RtmpHost(const QByteArray& text) {

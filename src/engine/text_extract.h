@@ -17,7 +17,8 @@ QByteArray BetweenSlashFixed(const QByteArray& text, const QByteArray& start, co
 // Every match, in order, with every "\/" turned into "/".
 QList<QByteArray> AllBetweenSlashFixed(const QByteArray& text, const QByteArray& start,
                                        const QByteArray& end);
-// Every match in `section`, then every match inside its "<backup_url>" sections; "]]>" removed.
+// Every match in `section` outside its "<backup_url>" sections, then every match inside them;
+// "]]>" removed.
 QList<QByteArray> AllBetweenInSections(const QByteArray& section, const QByteArray& start,
                                        const QByteArray& end);
 // The non-blank, trimmed items of `text` split at `separator`: item `n` (from 0), else empty.
@@ -26,6 +27,9 @@ QByteArray NthItem(const QByteArray& text, const QByteArray& separator, qsizetyp
 QByteArray AddressBase(const QByteArray& address);
 // Everything after the first `marker` to the end of the text; empty without it.
 QByteArray AfterToEnd(const QByteArray& text, const QByteArray& marker);
+// The value after the first `marker` (a query key with its "=", a path step), up to the next
+// delimiter of addresses and markup ("&", quotes, "<", ">", "?", "/", blanks); empty without it.
+QByteArray ValueAfter(const QByteArray& text, const QByteArray& marker);
 // The first RTMP host ("rtmpte://", "rtmpe://", "rtmp://", "rtmps://", "rtmpt://") with its scheme,
 // up to the next "/".
 QByteArray RtmpHost(const QByteArray& text);

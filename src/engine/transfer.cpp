@@ -182,7 +182,7 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
                                                     kSmallestLimitedChunk, kLargestLimitedChunk);
   request.userAgent = FUserAgent.trimmed().isEmpty() ? QByteArray(kTransferAgent) : FUserAgent;
   request.referer = FReferer.trimmed();
-  request.cookie = task.Cookie.get();
+  request.cookie = FCookie;
   request.proxy = service::ProxyForRequest(service::CurrentProxySettings(),
                                            service::ProxyConnectionValue::Include);
   const std::optional<QByteArray> normalised =

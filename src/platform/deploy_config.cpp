@@ -23,7 +23,18 @@ DeployConfig LoadDeployConfig(const QString& installFolder) {
     read("downrtmp_md5", &config.downrtmpMd5);
     read("probe_referer", &config.probeReferer);
     read("connectivity_probe", &config.connectivityProbe);
+    read("cookie_site", &config.cookieSite);
     read("contact", &config.contact);
+    const auto site = [&ini](const char* key, QString* value) {
+      *value = ini.Read("sites", key, *value);
+    };
+    site("youku_key", &config.sites.youkuKey);
+    site("youku_player", &config.sites.youkuPlayer);
+    site("xunlei_key", &config.sites.xunleiKey);
+    site("baofeng_from", &config.sites.baofengFrom);
+    site("baofeng_to", &config.sites.baofengTo);
+    site("cto51_key", &config.sites.cto51Key);
+    site("pptv_relay", &config.sites.pptvRelay);
   }
   if (config.update.isEmpty()) config.update = config.service;
   if (config.site.isEmpty()) config.site = config.service;

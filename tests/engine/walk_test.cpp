@@ -250,11 +250,12 @@ TEST_F(WalkTest, AFailedPptvAttemptRepairsTheKeyOfEveryAddress) {
     const char* name;
     bool keyPage;
   };
-  // The missing page first: a rule stays for the rest of the test.
   for (const Case& c : {Case{"key page missing", false}, Case{"key page answers", true}}) {
     SCOPED_TRACE(c.name);
     host.rows.clear();
-    if (c.keyPage) service.SetRule("/util/pptv_key.php", {{"body", "NEWKEY"}});
+    service.SetRule("/util/pptv_key.php",
+                    c.keyPage ? std::map<std::string, std::string>{{"body", "NEWKEY"}}
+                              : std::map<std::string, std::string>{{"status", "404"}});
     tasks::Rmusic& task = NewTask();
     task.SourceName.set(QStringLiteral("PPTV"));
     task.LastUrl.set(QStringLiteral("http://pp.example/play?key=OLDKEY"));

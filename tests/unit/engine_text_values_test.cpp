@@ -40,8 +40,9 @@ TEST(Extractors, ReadTheSitesAnswers) {
   EXPECT_EQ(BetweenSlashFixed(R"({"url":"http:\/\/a\/b.flv"})", "\"url\":\"", "\""), "http://a/b.flv");
   EXPECT_EQ(AllBetweenSlashFixed("<u>1<\\/u><u>2</u>x<u>3</u>", "<u>", "</u>"),
             (QList<QByteArray>{"1</u><u>2", "3"}));
-  EXPECT_EQ(AllBetweenInSections("<url>a</url><backup_url><url>b]]></url></backup_url>", "<url>", "</url>"),
-            (QList<QByteArray>{"a", "b", "b"}));
+  EXPECT_EQ(AllBetweenInSections("<url>a</url><backup_url><url>b]]></url></backup_url><url>c</url>",
+                                 "<url>", "</url>"),
+            (QList<QByteArray>{"a", "c", "b"}));
   EXPECT_EQ(NthItem(" a| |b |c", "|", 1), "b");
   EXPECT_EQ(NthItem("a|b", "|", 5), "");
   EXPECT_EQ(NthItem("a||b|| ||c", "||", 2), "c");

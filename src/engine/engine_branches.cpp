@@ -1,16 +1,67 @@
-#include "engine/stream_branches.h"
+#include "engine/engine_branches.h"
 
 #include "engine/download_run.h"
 #include "engine/file_names.h"
 #include "engine/live_recording.h"
+#include "engine/liveness.h"
+#include "engine/page_fetch.h"
 #include "engine/playlist_download.h"
+#include "engine/resolvers/resolve_address.h"
+#include "engine/service_renewal.h"
+#include "engine/site_renewals.h"
 #include "engine/source_family.h"
 #include "engine/subtitles.h"
+#include "platform/clock.h"
 #include "tasks/status_texts.h"
 
 namespace engine {
 
-bool StreamBranches::RunPlaylist(DownloadRun& run) {
+void EngineBranches::ResolveAddress(DownloadRun& run) {
+  ResolverWorker w(run.task);
+  w.albumFolder = run.env.settings.albumFolder;
+  w.serviceBase = run.env.settings.serviceBase;
+  w.siteKeys = run.env.settings.siteKeys;
+  w.label = run.FLabel;
+  w.userAgent = run.FUserAgent;
+  w.addresses = run.FAddresses.get();
+  w.address = run.FAddress;
+  w.cookie = run.FCookie;
+  w.contentRangeTotal = run.FContentRangeTotal;
+  w.segmentedTotal = run.FSegmentedTotal;
+  w.swfUrl = run.FSwfUrl;
+  w.playPath = run.FPlayPath;
+  w.hlsKey = run.FHlsKey;
+  w.playlist = run.FPlaylist;
+  w.fetch = [&run](const QByteArray& address, QByteArray* text, const QByteArray& referer,
+                   const QByteArray& agent) {
+    return !run.Stopped() && FetchPage(address, text, referer, agent, PageVariant::General,
+                                       run.Cookies(), [&run] { return run.Stopped(); });
+  };
+  w.alive = [&run](Liveness probe, const QByteArray& address) {
+    return IsAlive(run, probe, address);
+  };
+  w.expired = [&run](const QByteArray& address) { return HasExpired(run, address); };
+  w.rangeTotal = [&run](const QByteArray& address, qint64 rangeEnd) {
+    return ProbeRangeTotal(address, 0, rangeEnd, run.FUserAgent, run.FReferer, run.FCookie);
+  };
+  w.log = [&run](const QString& text, int level) { run.Log(text, level); };
+  w.sleep = [](qint64 ms) { platform::AppClock().SleepMs(ms); };
+  w.serviceRenewal = [&run] {
+    return ServiceRenewalRequest(run.task.RenewBase.get(), run.env.settings.salt);
+  };
+  engine::ResolveAddress(w, run.env.settings.cookieSite);
+  if (w.addresses != run.FAddresses.get()) run.FAddresses.set(w.addresses);
+  run.FAddress = w.address;
+  run.FCookie = w.cookie;
+  run.FContentRangeTotal = w.contentRangeTotal;
+  run.FSegmentedTotal = w.segmentedTotal;
+  run.FSwfUrl = w.swfUrl;
+  run.FPlayPath = w.playPath;
+  run.FHlsKey = w.hlsKey;
+  run.FPlaylist = w.playlist;
+}
+
+bool EngineBranches::RunPlaylist(DownloadRun& run) {
   run.FTargetPath = run.env.settings.albumFolder + run.FBaseName + ".mp4";
   PlaylistWorker worker{run.task,
                         run.FTargetPath,
@@ -31,7 +82,7 @@ bool StreamBranches::RunPlaylist(DownloadRun& run) {
   return PlaylistDownload(std::move(worker)).Run();
 }
 
-bool StreamBranches::SaveLiveRecording(DownloadRun& run) {
+bool EngineBranches::SaveLiveRecording(DownloadRun& run) {
   const QByteArray kind = run.task.StreamKind.get();
   if (!IsLiveFile(kind)) return false;
   const QByteArray extension = kind == "LIVE_FLV" ? ".flv" : ".mp4";
@@ -57,7 +108,7 @@ bool StreamBranches::SaveLiveRecording(DownloadRun& run) {
   return true;
 }
 
-void StreamBranches::FetchSubtitle(DownloadRun& run) {
+void EngineBranches::FetchSubtitle(DownloadRun& run) {
   FetchSubtitles(run.FTargetPath, run.task.SubtitleUrl.get(), run.env.settings.toolFolder,
                  run.env.settings.installFolder);
 }

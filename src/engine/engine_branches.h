@@ -4,9 +4,11 @@
 
 namespace engine {
 
-// The branches for streams: HLS playlists, live recordings and the subtitles of finished files.
-class StreamBranches : public LaterBranches {
+// The branches of a run that are built: the per-site resolvers, HLS playlists, live recordings
+// and the subtitles of finished files.
+class EngineBranches : public LaterBranches {
  public:
+  void ResolveAddress(DownloadRun& run) override;
   bool RunPlaylist(DownloadRun& run) override;
   // A live FLV or MP4 stream that was paused or has ended is kept under a numbered name.
   bool SaveLiveRecording(DownloadRun& run) override;

@@ -1,0 +1,55 @@
+#include "engine/resolvers/resolver_steps.h"
+
+#include "engine/text_extract.h"
+
+namespace engine::resolvers {
+namespace {
+
+tasks::AddressLines Copies(const QList<QByteArray>& results, int copies) {
+  tasks::AddressLines lines;
+  for (const QByteArray& result : results)
+    if (!result.trimmed().isEmpty()) lines.append(tasks::AddressLines(copies, result.trimmed()));
+  return lines;
+}
+
+}  // namespace
+
+QByteArray Decoded(const QByteArray& field) { return QByteArray::fromBase64(field.trimmed()); }
+
+bool FetchWithTries(ResolverWorker& w, const QByteArray& address, int tries, QByteArray* text,
+                    const QByteArray& referer) {
+  return FetchWithTries(w, address, tries, text, referer, w.userAgent);
+}
+
+bool FetchWithTries(ResolverWorker& w, const QByteArray& address, int tries, QByteArray* text,
+                    const QByteArray& referer, const QByteArray& agent) {
+  if (address.trimmed().isEmpty()) return false;
+  for (int attempt = 0; attempt < tries; ++attempt)
+    if (w.fetch(address, text, referer, agent)) return true;
+  return false;
+}
+
+QByteArray BetweenTaskMarkers(const ResolverWorker& w, const QByteArray& text) {
+  qsizetype pos = 1;
+  return Between(text, Decoded(w.task.StartMark.get()), Decoded(w.task.EndMark.get()), pos);
+}
+
+void FillAddresses(ResolverWorker& w, const QList<QByteArray>& results, int copies) {
+  const tasks::AddressLines lines = Copies(results, copies);
+  if (lines.isEmpty()) return;
+  w.addresses = lines;
+  w.address = lines.first();
+}
+
+void InsertAtFront(ResolverWorker& w, const QList<QByteArray>& results, int copies) {
+  const tasks::AddressLines lines = Copies(results, copies);
+  if (lines.isEmpty()) return;
+  w.addresses = lines + w.addresses;
+  w.address = lines.first();
+}
+
+void InsertAtFront(ResolverWorker& w, const QByteArray& result, int copies) {
+  InsertAtFront(w, QList<QByteArray>{result}, copies);
+}
+
+}  // namespace engine::resolvers

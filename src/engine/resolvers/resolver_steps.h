@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include "engine/resolvers/resolver_worker.h"
+
+// The steps every resolver is made of: fetch with tries, extract, write back.
+namespace engine::resolvers {
+
+inline constexpr int kUsualTries = 4;
+
+// A recipe field that holds the Base64 form of its text.
+QByteArray Decoded(const QByteArray& field);
+
+// Fetches with the task's agent until a try succeeds; false after `tries` failures.
+bool FetchWithTries(ResolverWorker& w, const QByteArray& address, int tries, QByteArray* text,
+                    const QByteArray& referer = {});
+bool FetchWithTries(ResolverWorker& w, const QByteArray& address, int tries, QByteArray* text,
+                    const QByteArray& referer, const QByteArray& agent);
+
+// The first text between the task's start and end markers.
+QByteArray BetweenTaskMarkers(const ResolverWorker& w, const QByteArray& text);
+
+// The address list becomes each result `copies` times, in order; the current address its first
+// entry. Nothing found changes nothing.
+void FillAddresses(ResolverWorker& w, const QList<QByteArray>& results, int copies);
+// `copies` of each result go in front of the address list, in order; the current address becomes
+// the first of them.
+void InsertAtFront(ResolverWorker& w, const QList<QByteArray>& results, int copies);
+void InsertAtFront(ResolverWorker& w, const QByteArray& result, int copies);
+
+}  // namespace engine::resolvers
