@@ -27,6 +27,10 @@ constexpr qint64 kDiskSpaceFloor = 1000000;
 constexpr qint64 kDiskBalloonPauseMs = 7000;
 constexpr qint64 kRetryWaitMs = 5000;
 constexpr int kQuickFileRetries = 3;
+// Rounds of asking the resolver again that bring no new byte before the run stops asking: each
+// entry after them gets one attempt.
+constexpr int kFruitlessResolveRounds = 10;
+constexpr qint64 kFruitlessResolveWaitMs = 1000;
 constexpr int kWaitedFileRetries = 3;
 
 bool IsTargetExtension(const QByteArray& ext) {
@@ -69,6 +73,8 @@ void DownloadRun::Run() {
   FPageReplies = 0;
   FContentRangeTotal = 0;
   renewalBudget_ = kRenewalBudget;
+  fruitlessResolves_ = 0;
+  resolvedBytes_ = 0;
   task.TotalSize = -1;
   if (Stopped()) return;
   if (!FRenewUrl.trimmed().isEmpty()) {
@@ -116,7 +122,8 @@ void DownloadRun::Walk() {
         ++index;
         break;
       case WalkStep::RestartAtSecond:
-        index = 1;
+        // A resolver that replaced the list with its one find must not see it skipped.
+        index = FAddresses.get().size() > 1 ? 1 : 0;
         break;
       case WalkStep::EndRun:
         return;
@@ -190,6 +197,17 @@ DownloadRun::AfterFailure DownloadRun::HandleFailedAttempt(qint64 outcome) {
   if (outcome != result::kCannotCreate && outcome != result::kCannotWrite) fileFailures_ = 0;
   switch (outcome) {
     case result::kResolveAgain:
+      // Ranged families come back here after every range; a server that only ever refuses must
+      // not keep the worker asking for ever.
+      if (FInFile > resolvedBytes_) {
+        resolvedBytes_ = FInFile;
+        fruitlessResolves_ = 0;
+      } else if (++fruitlessResolves_ >= kFruitlessResolveRounds) {
+        Log(QStringLiteral("多次重新获取地址后仍无法下载,切换下一个地址") + code, 3);
+        return AfterFailure::LeaveEntry;
+      } else if (fruitlessResolves_ > 1) {
+        platform::AppClock().SleepMs(kFruitlessResolveWaitMs);
+      }
       env.branches->ResolveAddress(*this);
       return AfterFailure::Retry;
     case result::kCannotCreate:

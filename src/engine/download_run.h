@@ -105,9 +105,10 @@ class DownloadRun {
   QByteArray FSwfUrl;    // RTMP parameters a resolver found
   QByteArray FPlayPath;
   QByteArray FPlaylist;  // a playlist text that a resolver fetched already
-  platform::CookieJar FCookieJar;
+  // What sites set, kept for every later request of the worker.
+  mutable platform::CookieJar FCookieJar;
   QByteArray FCookie = task.Cookie.get();  // the task's, or what a resolver found
-  WorkerCookies Cookies() { return {FCookie, &FCookieJar}; }
+  WorkerCookies Cookies() const { return {FCookie, &FCookieJar}; }
   qint64 FPieceStart = 0;
   qint64 FPieceLimit = 0;
   int FHeaderSkipped = 0;
@@ -163,6 +164,8 @@ class DownloadRun {
   int renewalBudget_ = 0;
   int attemptCounter_ = 0;
   int fileFailures_ = 0;
+  int fruitlessResolves_ = 0;  // resolver rounds of this run that brought no new byte
+  qint64 resolvedBytes_ = 0;
   QString fileError_;  // why the temporary file could not be created or written
   bool writeFailed_ = false;
   bool lengthAnnounced_ = false;

@@ -29,6 +29,10 @@ QByteArray DefaultAgent(PageVariant variant) {
 
 }  // namespace
 
+QByteArray WorkerCookies::PlainCookie() const {
+  return !jar || jar->IsEmpty() ? taskCookie : QByteArray();
+}
+
 bool FetchPage(const QByteArray& address, QByteArray* text, const QByteArray& referer,
                const QByteArray& agent, PageVariant variant, const WorkerCookies& cookies,
                const service::FetchStop& stop) {
@@ -36,7 +40,7 @@ bool FetchPage(const QByteArray& address, QByteArray* text, const QByteArray& re
   options.agent = agent.trimmed().isEmpty() ? DefaultAgent(variant) : agent;
   options.referer = referer;
   options.cookies = cookies.jar;
-  if (!cookies.jar || cookies.jar->IsEmpty()) options.cookie = cookies.taskCookie;
+  options.cookie = cookies.PlainCookie();
   options.connectionValue = variant == PageVariant::Aikechen ? service::ProxyConnectionValue::Omit
                                                              : service::ProxyConnectionValue::Include;
   options.stop = stop;

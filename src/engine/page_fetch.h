@@ -19,6 +19,9 @@ enum class PageVariant { Playlist, General, Aikechen };
 struct WorkerCookies {
   QByteArray taskCookie;
   platform::CookieJar* jar = nullptr;
+
+  // The text to send beside the jar: the task's, while the jar holds nothing.
+  QByteArray PlainCookie() const;
 };
 
 // A GET of the normalised address, inflated when gzipped; true on status 200 or 206, and `text`

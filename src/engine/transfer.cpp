@@ -182,7 +182,9 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
                                                     kSmallestLimitedChunk, kLargestLimitedChunk);
   request.userAgent = FUserAgent.trimmed().isEmpty() ? QByteArray(kTransferAgent) : FUserAgent;
   request.referer = FReferer.trimmed();
-  request.cookie = FCookie;
+  const WorkerCookies cookies = Cookies();
+  request.cookies = cookies.jar;
+  request.cookie = cookies.PlainCookie();
   request.proxy = service::ProxyForRequest(service::CurrentProxySettings(),
                                            service::ProxyConnectionValue::Include);
   const std::optional<QByteArray> normalised =

@@ -5,6 +5,10 @@
 namespace engine::resolvers {
 namespace {
 
+// Resolvers that put their finds in front run again and again on one entry; the list must not
+// grow without end while the walk goes through it.
+constexpr qsizetype kMostAddresses = 100;
+
 tasks::AddressLines Copies(const QList<QByteArray>& results, int copies) {
   tasks::AddressLines lines;
   for (const QByteArray& result : results)
@@ -44,7 +48,7 @@ void FillAddresses(ResolverWorker& w, const QList<QByteArray>& results, int copi
 void InsertAtFront(ResolverWorker& w, const QList<QByteArray>& results, int copies) {
   const tasks::AddressLines lines = Copies(results, copies);
   if (lines.isEmpty()) return;
-  w.addresses = lines + w.addresses;
+  w.addresses = (lines + w.addresses).mid(0, kMostAddresses);
   w.address = lines.first();
 }
 

@@ -26,7 +26,7 @@ QByteArray BetweenTaskMarkers(const ResolverWorker& w, const QByteArray& text);
 // entry. Nothing found changes nothing.
 void FillAddresses(ResolverWorker& w, const QList<QByteArray>& results, int copies);
 // `copies` of each result go in front of the address list, in order; the current address becomes
-// the first of them.
+// the first of them. The list keeps its first 100 entries.
 void InsertAtFront(ResolverWorker& w, const QList<QByteArray>& results, int copies);
 void InsertAtFront(ResolverWorker& w, const QByteArray& result, int copies);
 
