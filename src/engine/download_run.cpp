@@ -272,6 +272,16 @@ qint64 DownloadRun::Attempt() {
   }
 }
 
+void DownloadRun::AttachCookies(platform::HttpRequest& request) const {
+  if (!FUseCookieStore) {
+    request.cookie = FCookie;
+    return;
+  }
+  const WorkerCookies cookies = Cookies();
+  request.cookies = cookies.jar;
+  request.cookie = cookies.PlainCookie();
+}
+
 bool DownloadRun::HoldsRecording() const {
   return QFileInfo(TempPathFor(FTargetPath)).size() > 0 || QFileInfo::exists(FTargetPath);
 }

@@ -105,10 +105,13 @@ class DownloadRun {
   QByteArray FSwfUrl;    // RTMP parameters a resolver found
   QByteArray FPlayPath;
   QByteArray FPlaylist;  // a playlist text that a resolver fetched already
-  // What sites set, kept for every later request of the worker.
+  // What sites set, for the page fetches and, once a resolver asked for it, every request.
   mutable platform::CookieJar FCookieJar;
+  bool FUseCookieStore = false;
   QByteArray FCookie = task.Cookie.get();  // the task's, or what a resolver found
   WorkerCookies Cookies() const { return {FCookie, &FCookieJar}; }
+  // The cookies of a transfer or a probe.
+  void AttachCookies(platform::HttpRequest& request) const;
   qint64 FPieceStart = 0;
   qint64 FPieceLimit = 0;
   int FHeaderSkipped = 0;

@@ -32,10 +32,11 @@ void EngineBranches::ResolveAddress(DownloadRun& run) {
   w.playPath = run.FPlayPath;
   w.hlsKey = run.FHlsKey;
   w.playlist = run.FPlaylist;
+  w.cookieStore = run.FUseCookieStore;
   w.fetch = [&run](const QByteArray& address, QByteArray* text, const QByteArray& referer,
-                   const QByteArray& agent) {
-    return !run.Stopped() && FetchPage(address, text, referer, agent, PageVariant::General,
-                                       run.Cookies(), [&run] { return run.Stopped(); });
+                   const QByteArray& agent, PageVariant variant) {
+    return !run.Stopped() && FetchPage(address, text, referer, agent, variant, run.Cookies(),
+                                       [&run] { return run.Stopped(); });
   };
   w.alive = [&run](Liveness probe, const QByteArray& address) {
     return IsAlive(run, probe, address);
@@ -53,6 +54,7 @@ void EngineBranches::ResolveAddress(DownloadRun& run) {
   if (w.addresses != run.FAddresses.get()) run.FAddresses.set(w.addresses);
   run.FAddress = w.address;
   run.FCookie = w.cookie;
+  run.FUseCookieStore = w.cookieStore;
   run.FContentRangeTotal = w.contentRangeTotal;
   run.FSegmentedTotal = w.segmentedTotal;
   run.FSwfUrl = w.swfUrl;

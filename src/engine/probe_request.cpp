@@ -17,9 +17,7 @@ constexpr qint64 kProbeTickMs = 500;
 platform::HttpRequest ProbeRequestBase(const DownloadRun& run, const QByteArray& defaultAgent) {
   platform::HttpRequest request;
   request.userAgent = run.FUserAgent.trimmed().isEmpty() ? defaultAgent : run.FUserAgent;
-  const WorkerCookies cookies = run.Cookies();
-  request.cookies = cookies.jar;
-  request.cookie = cookies.PlainCookie();
+  run.AttachCookies(request);
   request.proxy = service::ProxyForRequest(service::CurrentProxySettings(),
                                            service::ProxyConnectionValue::Include);
   return request;

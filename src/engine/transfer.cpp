@@ -182,9 +182,7 @@ qint64 DownloadRun::Transfer(const QByteArray& address, const QString& targetPat
                                                     kSmallestLimitedChunk, kLargestLimitedChunk);
   request.userAgent = FUserAgent.trimmed().isEmpty() ? QByteArray(kTransferAgent) : FUserAgent;
   request.referer = FReferer.trimmed();
-  const WorkerCookies cookies = Cookies();
-  request.cookies = cookies.jar;
-  request.cookie = cookies.PlainCookie();
+  AttachCookies(request);
   request.proxy = service::ProxyForRequest(service::CurrentProxySettings(),
                                            service::ProxyConnectionValue::Include);
   const std::optional<QByteArray> normalised =

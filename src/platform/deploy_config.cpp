@@ -26,7 +26,7 @@ DeployConfig LoadDeployConfig(const QString& installFolder) {
     read("cookie_site", &config.cookieSite);
     read("contact", &config.contact);
     const auto site = [&ini](const char* key, QString* value) {
-      *value = ini.Read("sites", key, *value);
+      *value = ini.Read("deploy", key, *value);
     };
     site("youku_key", &config.sites.youkuKey);
     site("youku_player", &config.sites.youkuPlayer);

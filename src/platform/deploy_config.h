@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The secrets and hosts of the sites whose players compute their media addresses ([sites]).
+// The secrets and hosts of the sites whose players compute their media addresses.
 struct SiteKeys {
   QString youkuKey;     // "youku_key"
   QString youkuPlayer;  // "youku_player": the player host's address, without a final "/"

@@ -14,6 +14,13 @@ namespace {
 
 QByteArray B64(const QString& text) { return text.toUtf8().toBase64(); }
 
+// The clip metadata the AIKECHEN site answers, its file under the service's own address.
+QString AikechenMeta(const char* ssl) {
+  return QStringLiteral(R"(<metadata name="host">{base}/</metadata><metadata name="url">aikechen/v.flv</metadata>)"
+                        R"(<metadata name="live">false</metadata><metadata name="ssl">%1</metadata>)")
+      .arg(QLatin1String(ssl));
+}
+
 // The cases' set-up functions reach the service through the fixture.
 class ResolverRunTest : public EngineTest {
  public:
@@ -92,7 +99,7 @@ TEST_F(ResolverRunTest, EachSiteDownloadsThroughItsResolver) {
        }},
       {"youku", "优酷网", "youku/9001_00.flv",
        [](ResolverRunTest& t, tasks::Rmusic& task) {
-         t.Text("youku/r.txt", R"({"ip":"10.1.2.3","ep":"EP1","flv":{"fileid":"9001_00.flv","key":"K"}})");
+         t.Text("youku/r.txt", R"({"ip":167838211,"ep":"EP1","flv":{"fileid":"9001_00.flv","key":"K"}})");
          task.RenewUrl.set(B64(t.service.Url("/youku/r.txt?vid=1")));
          task.Quality.set("flv");
          task.SegmentNo = 1;
@@ -106,7 +113,7 @@ TEST_F(ResolverRunTest, EachSiteDownloadsThroughItsResolver) {
        }},
       {"pptv", "PPTV", "pptv/v.flv",
        [](ResolverRunTest& t, tasks::Rmusic& task) {
-         t.Text("pptv/r.txt", QStringLiteral("<sh>127.0.0.1:%1</sh><rid>pptv/v.flv?key=OLD</rid>")
+         t.Text("pptv/r.txt", QStringLiteral("<server_host>127.0.0.1:%1</server_host><rid>pptv/v.flv?key=OLD</rid>")
                                   .arg(t.service.port()));
          task.RenewUrl.set(B64(t.service.Url("/pptv/r.txt")));
        }},
@@ -160,7 +167,7 @@ TEST_F(ResolverRunTest, EachSiteDownloadsThroughItsResolver) {
       {"aikechen", "爱课程", "aikechen/v.flv",
        [](ResolverRunTest& t, tasks::Rmusic& task) {
          t.Text("akc/meta.xml",
-                "<host>{base}/</host><url>aikechen/v.flv</url><live>false</live><ssl>true</ssl>");
+                AikechenMeta("true"));
          t.service.SetRule("/ssl/host.shtml", {{"body", "ok"}});
          t.service.SetRule("/ssl/ssl.shtml", {{"body", "ok"}, {"set_cookie", "akc=1; Path=/"}});
          t.service.SetRule("/aikechen/v.flv", {{"require_cookie", "akc=1"}});
@@ -213,7 +220,7 @@ TEST_F(ResolverRunTest, RefusedAndSpentAddressesAreRenewedThroughTheResolver) {
   const QByteArray media = FlvBytes(300000);
   service.WriteFile("aikechen/v.flv", media);
   service.WriteFile("wasu/v.flv", media);
-  Text("akc/meta.xml", "<host>{base}/</host><url>aikechen/v.flv</url><live>false</live><ssl>false</ssl>");
+  Text("akc/meta.xml", AikechenMeta("false"));
   Text("wasu/a1.txt", "<v>{base}/wasu/gone.flv</v>");
   Text("wasu/a2.txt", "<v>{base}/wasu/v.flv</v>");
   struct Case {
@@ -252,7 +259,7 @@ TEST_F(ResolverRunTest, RefusedAndSpentAddressesAreRenewedThroughTheResolver) {
 // A file server that refuses every address the resolver finds ends the entry after a bounded
 // number of rounds, and the run ends failed instead of asking the site for ever.
 TEST_F(ResolverRunTest, ResolverRoundsThatBringNothingEnd) {
-  Text("akc/meta.xml", "<host>{base}/</host><url>aikechen/v.flv</url><live>false</live><ssl>false</ssl>");
+  Text("akc/meta.xml", AikechenMeta("false"));
   service.SetRule("/aikechen/v.flv", {{"status", "403"}});
   tasks::Rmusic& task = NewTask(service.Url("/none/old.flv"));
   task.SourceName.set(QStringLiteral("爱课程"));

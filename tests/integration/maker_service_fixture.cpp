@@ -66,7 +66,7 @@ void CopyFolder(const QString& from, const QString& to) {
 // The secrets the service checks the sites' values with, in its --sites file.
 QByteArray ServiceSiteKeys() {
   using namespace test_site_keys;
-  return QByteArray("[sites]\nyouku_key=") + kYoukuKey + "\nxunlei_key=" + kXunleiKey +
+  return QByteArray("[deploy]\nyouku_key=") + kYoukuKey + "\nxunlei_key=" + kXunleiKey +
          "\nbaofeng_from=" + kBaofengFrom + "\nbaofeng_to=" + kBaofengTo +
          "\naikechen_sign=" + kAikechenSign + "\ncto51_sign=" + kCto51Sign +
          "\ncto51_key=" + kCto51Key + "\ncto51_segment_key=" + kCto51SegmentKey +
@@ -126,7 +126,7 @@ void MakerService::InstallDeployment(const QByteArray& salt) const {
   using namespace test_site_keys;
   Write(install + "deploy.ini",
         "[deploy]\nservice=" + Url("").toUtf8() + "\nsalt=" + (salt.isEmpty() ? salt_ : salt) +
-            "\n[sites]\nyouku_key=" + kYoukuKey + "\nyouku_player=" + Url("").toUtf8() +
+            "\nyouku_key=" + kYoukuKey + "\nyouku_player=" + Url("").toUtf8() +
             "\nxunlei_key=" + kXunleiKey + "\nbaofeng_from=" + kBaofengFrom +
             "\nbaofeng_to=" + kBaofengTo + "\ncto51_key=" + kCto51Key + "\n");
   auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);

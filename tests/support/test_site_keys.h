@@ -1,6 +1,6 @@
 #pragma once
 
-// The site secrets the tests give both the program (deploy.ini's [sites]) and the maker's
+// The site secrets the tests give both the program (deploy.ini) and the maker's
 // service (its --sites file), so the service can check what the resolvers compute.
 namespace test_site_keys {
 

@@ -40,12 +40,14 @@ struct FakeSite {
   QStringList deadParts{"dead"};
   QList<QByteArray> fetched;
   QList<QByteArray> referers;
+  QList<engine::PageVariant> variants;
   QStringList logs;
 
   void Wire(ResolverWorker& w) {
     w.fetch = [this](const QByteArray& address, QByteArray* text, const QByteArray& referer,
-                     const QByteArray&) {
+                     const QByteArray&, engine::PageVariant variant) {
       fetched << address;
+      variants << variant;
       referers << referer;
       const std::optional<QByteArray> page = pages(address);
       if (page) *text = *page;
@@ -179,7 +181,7 @@ const QList<ResolverCase>& Cases() {
        [](const Resolved& r) {
          EXPECT_EQ(r.w.playPath, "mp4/v/1.mp4");
          EXPECT_EQ(r.w.segmentedTotal, -1);
-         EXPECT_EQ(r.site.fetched.count("http://al/?prot=2&type=1&0.113175"), 2);
+         EXPECT_EQ(r.site.fetched.count("http://al/?prot=2&type=1&0.113175"), 3);
        }},
       {"SohuWithoutClipLogsAndKeepsTheAddresses", "搜狐",
        [](tasks::Rmusic& t) {
@@ -228,10 +230,10 @@ const QList<ResolverCase>& Cases() {
          t.SegmentNo = 2;
        },
        Exact({{"http://yk/r?vid=1&ctype=12",
-               R"({"ip":"1.2.3.4","ep":"EP1","mp4":{"fileid":"no","key":"no"},)"
+               R"({"ip":16909060,"ep":"EP1","mp4":{"fileid":"no","key":"no"},)"
                R"("flv":{"fileid":"9001_01.flv","key":"K"}})"}}),
        WithOld({"http://player/player/getFlvPath/sid/2ce933d638a31d6d_01/st/flv/fileid/"
-                "9001_01.flv?K=K&ctype=12&ev=1&oip=1.2.3.4&token=c91368ce&ep=EP1"}),
+                "9001_01.flv?K=K&ctype=12&ev=1&oip=16909060&token=c91368ce&ep=EP1"}),
        [](const Resolved& r) { EXPECT_EQ(r.w.task.LastUrl.get(), QString::fromLatin1(r.w.address)); }},
       {"YoukuHdStreamsTheFileOfItsAddress", "优酷高清",
        [](tasks::Rmusic& t) {
@@ -263,7 +265,7 @@ const QList<ResolverCase>& Cases() {
        [](const Resolved& r) { EXPECT_TRUE(r.site.logs.contains("获得NP:NP7")); }},
       {"PptvTriesTheServerThenItsPortThenTheRelay", "PPTV",
        [](tasks::Rmusic& t) { t.RenewUrl.set(B64("http://pp/r")); },
-       Exact({{"http://pp/r", "<sh>h1:81</sh><rid>/v.mp4?key=OLD&amp;type=web</rid>"},
+       Exact({{"http://pp/r", "<server_host>h1:81</server_host><rid>/v.mp4?key=OLD&amp;type=web</rid>"},
               {"http://svc/util/pptv_key.php", "NEW\r\n"}}),
        {"http://relay/h1:81/v.mp4?key=NEW&amp;type=web"}, {},
        {"http://h1:81/", "http://h1:8080/"}},
@@ -288,6 +290,23 @@ const QList<ResolverCase>& Cases() {
        },
        Exact({{"http://lt/r", "<u>http://l/x</u>BAD"}, {"http://svc/renew", "<u>http://l/s.mp4</u>"}}),
        Times(5, "http://l/s.mp4")},
+      {"LetvKeepsAHundredEntriesOfAHugeList", "乐视网",
+       [](tasks::Rmusic& t) {
+         t.RenewUrl.set(B64("http://lt/r"));
+         t.StartMark.set(B64("<u>"));
+         t.EndMark.set(B64("</u>"));
+       },
+       [](const QByteArray& address) -> std::optional<QByteArray> {
+         if (address != "http://lt/r") return std::nullopt;
+         QByteArray answer;
+         for (int i = 0; i < 5000; ++i) answer += "<u>http://l/" + QByteArray::number(i) + "</u>";
+         return answer;
+       },
+       [] {
+         tasks::AddressLines lines;
+         for (int i = 0; i < 20; ++i) lines += Times(5, "http://l/" + QByteArray::number(i));
+         return lines;
+       }()},
       {"YinyuetaiRefetchesUntilTheAddressAnswers", "音悦台",
        [](tasks::Rmusic& t) {
          t.LastUrl.set("http://dead/y");
@@ -328,8 +347,7 @@ const QList<ResolverCase>& Cases() {
        Exact({{"http://ws/r", "<x>http://w/1.mp4</x>"}}), {kOld}},
       {"XunleiComputesItsKeysAndProbesTheTotal", "迅雷看看",
        [](tasks::Rmusic& t) { t.RenewUrl.set("http://xl/r-keys"); },
-       Exact({{"http://xl/r-keys", R"({"ip":"1.2.3.4:81","port":"81","path":"\/xunlei\/a.flv",)"
-                                   R"("param1":"P1","param2":"P2"})"}}),
+       Exact({{"http://xl/r-keys", R"({param1:P1,param2:P2}{ip:"1.2.3.4:81",port:81,path:"/xunlei/a.flv"})"}}),
        Times(3, "http://1.2.3.4:81/xunlei/a.flv?key=b7139ad0997ab23318c6a9700b94618f&key1=P2"
                 "&keya=b3f24e1660d76729&keyb=75870d1d504f3d04"),
        [](const Resolved& r) { EXPECT_EQ(r.w.contentRangeTotal, 123456); }},
@@ -345,8 +363,9 @@ const QList<ResolverCase>& Cases() {
          t.RenewUrl.set("http://ak/meta");
          t.KeyParam.set("akc-sign");
        },
-       Exact({{"http://ak/meta", "<host>http://ak/</host><url>aikechen/v.mp4</url>"
-                                 "<live>false</live><ssl>false</ssl>"},
+       Exact({{"http://ak/meta", R"(<metadata name="host">http://ak/</metadata>)"
+                                 R"(<metadata name="url">aikechen/v.mp4</metadata>)"
+                                 R"(<metadata name="live">false</metadata><metadata name="ssl">false</metadata>)"},
               {"http://ak/ssl/host.shtml", "ok"}}),
        {},
        [](const Resolved& r) {
@@ -360,6 +379,8 @@ const QList<ResolverCase>& Cases() {
                                                     "akc-sign"));
          EXPECT_EQ(r.w.addresses, WithOld({r.w.address}));
          EXPECT_FALSE(r.site.fetched.join().contains("ssl.shtml"));
+         EXPECT_TRUE(r.w.cookieStore);
+         EXPECT_EQ(r.site.variants.count(engine::PageVariant::Aikechen), r.site.variants.size());
        }},
       {"Cto51UnwrapsTheSegmentKey", "51CTO学院",
        [](tasks::Rmusic& t) {

@@ -32,7 +32,7 @@ struct Options {
   std::filesystem::path media;
   std::filesystem::path catalogue;
   std::string salt;
-  // An ini file with a [sites] section; without one, the site players' secrets are empty.
+  // An ini file with a [deploy] section; without one, the site players' secrets are empty.
   std::filesystem::path sites;
   int port = 0;  // 0: any free port
   std::filesystem::path portFile;  // also gets the "port" line, for a starter without a pipe

@@ -34,7 +34,7 @@ std::map<std::string, std::string> SectionValues(const std::filesystem::path& in
 }  // namespace
 
 SiteKeys ReadSiteKeys(const std::filesystem::path& iniFile) {
-  std::map<std::string, std::string> values = SectionValues(iniFile, "sites");
+  std::map<std::string, std::string> values = SectionValues(iniFile, "deploy");
   return SiteKeys{
       .youkuKey = values["youku_key"],
       .xunleiKey = values["xunlei_key"],

@@ -5,8 +5,8 @@
 
 namespace maker {
 
-// The secrets of the sites the service plays, from the [sites] section of an ini file; the
-// program's deploy.ini holds its share of the same values.
+// The secrets of the sites the service plays, from the [deploy] section of an ini file; the
+// program's deploy.ini holds its share of the same values in the same section.
 struct SiteKeys {
   std::string youkuKey;
   std::string xunleiKey;
@@ -19,7 +19,7 @@ struct SiteKeys {
   std::string pptvKey;
 };
 
-// Reads "key=value" lines of the [sites] section (";" starts a comment line); a missing file or
+// Reads "key=value" lines of the [deploy] section (";" starts a comment line); a missing file or
 // key leaves that value empty.
 SiteKeys ReadSiteKeys(const std::filesystem::path& iniFile);
 

@@ -81,9 +81,8 @@ void RegisterXunlei(httplib::Server& server, const Players& players) {
     const XunleiParams params = XunleiParamsFor(name);
     const std::string port = std::to_string(request.local_port);
     SendText(players, request, response,
-             R"({"ip":"127.0.0.1:)" + port + R"(","port":")" + port + R"(","path":"/xunlei/)" +
-                 name + R"(","param1":")" + params.param1 + R"(","param2":")" + params.param2 +
-                 R"("})");
+             "{param1:" + params.param1 + ",param2:" + params.param2 + "}{ip:\"127.0.0.1:" + port +
+                 "\",port:" + port + ",path:\"/xunlei/" + name + "\"}");
   });
   server.Get(R"(/xunlei/(.+))", [players](const Request& request, Response& response) {
     const XunleiParams params = XunleiParamsFor(request.matches[1]);

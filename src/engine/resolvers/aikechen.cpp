@@ -1,5 +1,5 @@
-// AIKECHEN: the renewal answer is the clip's metadata ("<host>", an address ending in "/";
-// "<url>", the file's path under it; "<live>" and "<ssl>"). The site's pages set the cookies its
+// AIKECHEN: the renewal answer is the clip's metadata (<metadata name="host">, an address ending
+// in "/"; "url", the file's path under it; "live" and "ssl"). The site's pages set the cookies its
 // file server asks for, and the address carries a token over the path and the time.
 #include <QDateTime>
 
@@ -11,22 +11,29 @@
 namespace engine::resolvers {
 namespace {
 
-constexpr char kAgent[] = "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:26.0) Gecko/20100101";
+QByteArray Metadata(const QByteArray& answer, const QByteArray& name) {
+  qsizetype pos = 1;
+  return Between(answer, "<metadata name=\"" + name + "\">", "</metadata>", pos);
+}
 
 }  // namespace
 
 void ResolveAikechen(ResolverWorker& w) {
   QByteArray answer;
-  if (!FetchWithTries(w, w.task.RenewUrl.get().trimmed(), kUsualTries, &answer, {}, kAgent))
+  // From here on every request of the worker sends back what the site's pages set.
+  w.cookieStore = true;
+  if (!FetchWithTries(w, w.task.RenewUrl.get().trimmed(), kUsualTries, &answer, {},
+                      PageVariant::Aikechen))
     return;
-  const QByteArray host = XmlElement(answer, "host");
-  const QByteArray path = XmlElement(answer, "url");
+  const QByteArray host = Metadata(answer, "host");
+  const QByteArray path = Metadata(answer, "url");
   if (host.isEmpty() || path.isEmpty()) return;
   const QByteArray time = QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toLatin1();
   QByteArray page;
-  FetchWithTries(w, host + "ssl/host.shtml", kUsualTries, &page, {}, kAgent);
-  if (XmlElement(answer, "live") != "false" || XmlElement(answer, "ssl") != "false")
-    FetchWithTries(w, host + "ssl/ssl.shtml?r=" + time, kUsualTries, &page, {}, kAgent);
+  FetchWithTries(w, host + "ssl/host.shtml", kUsualTries, &page, {}, PageVariant::Aikechen);
+  if (Metadata(answer, "live") != "false" || Metadata(answer, "ssl") != "false")
+    FetchWithTries(w, host + "ssl/ssl.shtml?r=" + time, kUsualTries, &page, {},
+                   PageVariant::Aikechen);
   const QByteArray prefix = w.task.SwfUrl.get().trimmed();
   const QByteArray query = prefix.isEmpty() ? "?lv=150106-1&lt=" : "?" + prefix + "&lt=";
   const QByteArray token = AikechenToken(path, time, w.task.KeyParam.get().trimmed());

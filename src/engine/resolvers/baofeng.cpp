@@ -16,6 +16,7 @@ QByteArray QuotedValue(const QByteArray& answer, const QByteArray& name) {
 }  // namespace
 
 void ResolveBaofeng(ResolverWorker& w) {
+  if (w.siteKeys.baofengFrom.isEmpty()) return;  // the key cannot be read without them
   QByteArray answer;
   if (!FetchWithTries(w, w.task.RenewUrl.get().trimmed(), kUsualTries, &answer)) return;
   const QByteArray ip = QuotedValue(answer, "ip");

@@ -44,7 +44,7 @@ void ResolveYinyuetai(ResolverWorker& w) {
   const QByteArray renewal = Decoded(w.task.RenewUrl.get());
   for (int attempt = 0; attempt < kYinyuetaiTries; ++attempt) {
     QByteArray answer;
-    if (!w.fetch(renewal, &answer, {}, w.userAgent)) continue;
+    if (!w.fetch(renewal, &answer, {}, w.userAgent, PageVariant::General)) continue;
     const QByteArray address = JsonString(answer, "url").replace("\\/", "/");
     if (!address.isEmpty() && w.alive(Liveness::WorkerHead, address)) {
       InsertAtFront(w, address, kYinyuetaiCopies);
@@ -59,7 +59,7 @@ void Resolve17173(ResolverWorker& w) {
   qsizetype pos = 1;
   const QByteArray list =
       Between(answer, Decoded(w.task.StartMark.get()), Decoded(w.task.EndMark.get()), pos);
-  QByteArray item = NthItem(list, Decoded(w.task.SplitMark.get()), w.task.SegmentNo - 1);
+  QByteArray item = NthItem(list, Decoded(w.task.SplitMark.get()), qint64(w.task.SegmentNo) - 1);
   FillAddresses(w, {item.replace("&amp;", "&")}, k17173Copies);
 }
 

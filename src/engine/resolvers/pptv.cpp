@@ -1,5 +1,5 @@
-// PPTV: the renewal answer names the server ("<sh>", a host with an optional port) and the file
-// ("<rid>", a path with its query); the parsing service's key page gives the fresh "key=" value.
+// PPTV: the renewal answer names the server ("<server_host>", a host with an optional port) and
+// the file ("<rid>", a path with its query); the parsing service's key page gives the fresh "key=" value.
 // The file is tried on the server, on its port 8080 and through the relay of another operator.
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
@@ -22,7 +22,7 @@ QByteArray WithKey(QByteArray path, const QByteArray& key) {
 void ResolvePptv(ResolverWorker& w) {
   QByteArray answer;
   if (!FetchWithTries(w, Decoded(w.task.RenewUrl.get()), kUsualTries, &answer)) return;
-  const QByteArray host = XmlElement(answer, "sh");
+  const QByteArray host = XmlElement(answer, "server_host");
   QByteArray path = XmlElement(answer, "rid");
   if (host.isEmpty() || path.isEmpty()) return;
   if (path.startsWith('/')) path.remove(0, 1);

@@ -29,7 +29,8 @@ QByteArray TestBackups(ResolverWorker& w, const QByteArray& renewal, QByteArray 
   const QByteArray referer = platform::ToAnsi(w.task.Referer.get());
   for (int round = 0; round < kBackupRounds; ++round) {
     QByteArray answer;
-    if (!w.fetch(renewal + "?z=" + z + "&retry=1", &answer, referer, w.userAgent)) continue;
+    if (!w.fetch(renewal + "?z=" + z + "&retry=1", &answer, referer, w.userAgent,
+                 PageVariant::General)) continue;
     const QByteArray candidate = BetweenTaskMarkers(w, answer);
     if (!JsonString(answer, "z").isEmpty()) z = JsonString(answer, "z");
     if (candidate.isEmpty()) continue;

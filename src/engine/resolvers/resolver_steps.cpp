@@ -5,15 +5,15 @@
 namespace engine::resolvers {
 namespace {
 
-// Resolvers that put their finds in front run again and again on one entry; the list must not
-// grow without end while the walk goes through it.
+// A site answer lists a few addresses; one that lists thousands, or resolvers that put their finds
+// in front again and again on one entry, must not leave the walk a list without end.
 constexpr qsizetype kMostAddresses = 100;
 
 tasks::AddressLines Copies(const QList<QByteArray>& results, int copies) {
   tasks::AddressLines lines;
   for (const QByteArray& result : results)
     if (!result.trimmed().isEmpty()) lines.append(tasks::AddressLines(copies, result.trimmed()));
-  return lines;
+  return lines.mid(0, kMostAddresses);
 }
 
 }  // namespace
@@ -22,14 +22,17 @@ QByteArray Decoded(const QByteArray& field) { return QByteArray::fromBase64(fiel
 
 bool FetchWithTries(ResolverWorker& w, const QByteArray& address, int tries, QByteArray* text,
                     const QByteArray& referer) {
-  return FetchWithTries(w, address, tries, text, referer, w.userAgent);
+  if (address.trimmed().isEmpty()) return false;
+  for (int attempt = 0; attempt < tries; ++attempt)
+    if (w.fetch(address, text, referer, w.userAgent, PageVariant::General)) return true;
+  return false;
 }
 
 bool FetchWithTries(ResolverWorker& w, const QByteArray& address, int tries, QByteArray* text,
-                    const QByteArray& referer, const QByteArray& agent) {
+                    const QByteArray& referer, PageVariant variant) {
   if (address.trimmed().isEmpty()) return false;
   for (int attempt = 0; attempt < tries; ++attempt)
-    if (w.fetch(address, text, referer, agent)) return true;
+    if (w.fetch(address, text, referer, {}, variant)) return true;
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/liveness.h"
+#include "engine/page_fetch.h"
 #include "platform/deploy_config.h"
 #include "tasks/rmusic.h"
 
@@ -26,6 +27,7 @@ struct ResolverWorker {
 
   // Written by the resolvers of some sites.
   QByteArray cookie;       // the cookie text of the worker's requests
+  bool cookieStore = false;  // every later request of the worker uses its cookie store
   qint64 contentRangeTotal = 0;
   qint64 segmentedTotal = 0;
   QByteArray swfUrl;
@@ -33,9 +35,9 @@ struct ResolverWorker {
   QByteArray hlsKey;
   QByteArray playlist;
 
-  // One page fetch (the general variant, with the worker's cookies); false when it failed.
+  // One page fetch with the worker's cookies; false when it failed.
   std::function<bool(const QByteArray& address, QByteArray* text, const QByteArray& referer,
-                     const QByteArray& agent)>
+                     const QByteArray& agent, PageVariant variant)>
       fetch;
   std::function<bool(Liveness probe, const QByteArray& address)> alive;
   // Whether the site's expiry probe finds the address gone.

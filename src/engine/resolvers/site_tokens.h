@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 // The values some sites compute in their players before they hand out a media address. Each
-// function is one site's scheme; the site's secret comes from the [sites] section of deploy.ini.
+// function is one site's scheme; the site's secret comes from deploy.ini.
 // "md5hex" is the lower-case hexadecimal MD5 digest of its argument, "+" joins texts.
 namespace engine::resolvers {
 

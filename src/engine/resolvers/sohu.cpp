@@ -3,6 +3,7 @@
 //
 // Dispatch data: "clipsURL":[...] (the segments' clip addresses, "null" for none), "su":[...]
 // (the segments' new file names), "allot" and "reserveIp" (the dispatch hosts, with port).
+// The allot host is asked up to seven times, from the third failure on the reserve host instead.
 // A clip under "/stream/" asks the allot host "/?prot=2&type=1&0.113175" for a host prefix (the
 // answer's first "|" field) of a streaming server. Any other clip asks the allot host
 // "/?prot=9&prod=flash&pt=1&file=" + clip path + "&new=" + new name; the answer's first field is
@@ -16,7 +17,7 @@ namespace engine::resolvers {
 namespace {
 
 constexpr int kAllotTries = 7;
-constexpr int kFailuresBeforeReserve = 2;
+constexpr int kFailuresBeforeReserve = 3;
 constexpr int kCopies = 3;
 constexpr int kCopiesAfterFailedCheck = 10;
 
@@ -49,7 +50,7 @@ QList<QByteArray> AskAllot(ResolverWorker& w, const Dispatch& d, const QByteArra
       w.log("切换到reserveIp:" + platform::FromAnsi(host), 3);
     }
     QByteArray answer;
-    if (!w.fetch("http://" + host + query, &answer, {}, w.userAgent)) continue;
+    if (!w.fetch("http://" + host + query, &answer, {}, w.userAgent, PageVariant::General)) continue;
     w.log("得到中间值:" + platform::FromAnsi(answer.trimmed()), 3);
     const QList<QByteArray> fields = answer.trimmed().split('|');
     if (!fields.value(0).isEmpty()) return fields;
@@ -112,7 +113,7 @@ void ResolveSohu(ResolverWorker& w) {
 
   QByteArray answer;
   Dispatch d;
-  const int index = qMax(0, w.task.SegmentNo - 1);
+  const int index = static_cast<int>(qMax<qint64>(0, qint64(w.task.SegmentNo) - 1));
   if (FetchWithTries(w, w.task.RenewUrl.get().trimmed(), kUsualTries, &answer)) {
     d.clip = NthJsonString(answer, "clipsURL", index);
     d.newName = NthJsonString(answer, "su", index);

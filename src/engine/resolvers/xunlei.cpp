@@ -1,5 +1,6 @@
-// XUNLEI: the renewal answer names the server and the values its keys are computed from
-// ("ip", "port", "path", "param1", "param2"). One answer serves many segments, so it is kept.
+// XUNLEI: the renewal answer names the server and the values its keys are computed from, in the
+// site's loose JSON: {param1:…,param2:…} and {ip:"…",port:…,path:"…"}. One answer serves many
+// segments, so it is kept.
 #include <QHash>
 #include <QMutex>
 
@@ -18,6 +19,11 @@ constexpr int kCopies = 3;
 constexpr qint64 kProbeEnd = 500000;
 constexpr qint64 kSmallestChunk = 10000;
 constexpr qint64 kSettleMs = 1000;
+
+QByteArray LooseValue(const QByteArray& answer, const QByteArray& start, const QByteArray& end) {
+  qsizetype pos = 1;
+  return Between(answer, start, end, pos);
+}
 
 struct KeptAnswer {
   QByteArray text;
@@ -39,7 +45,7 @@ QByteArray AnswerFor(ResolverWorker& w, const QByteArray& renewal) {
   QByteArray answer;
   if (!FetchWithTries(w, renewal, kTries, &answer)) return {};
   // Only an answer that names a server is worth using again.
-  if (JsonString(answer, "ip").isEmpty()) return answer;
+  if (LooseValue(answer, "ip:\"", "\",").isEmpty()) return answer;
   QMutexLocker lock(&mutex);
   kept.insert(renewal, KeptAnswer{answer, 1});
   return answer;
@@ -53,19 +59,20 @@ void LogValue(ResolverWorker& w, const char* name, const QByteArray& value) {
 
 void ResolveXunlei(ResolverWorker& w) {
   const QByteArray renewal = w.task.RenewUrl.get().trimmed();
-  if (renewal.isEmpty()) return;
+  const QByteArray secret = platform::ToAnsi(w.siteKeys.xunleiKey);
+  if (renewal.isEmpty() || secret.isEmpty()) return;
   const QByteArray answer = AnswerFor(w, renewal);
-  const QByteArray ip = JsonString(answer, "ip");
-  const QByteArray path = JsonString(answer, "path").replace("\\/", "/");
-  const QByteArray param1 = JsonString(answer, "param1");
-  const QByteArray param2 = JsonString(answer, "param2");
+  const QByteArray ip = LooseValue(answer, "ip:\"", "\",");
+  const QByteArray path = LooseValue(answer, "path:\"", "\"}");
+  const QByteArray param1 = LooseValue(answer, "{param1:", ",");
+  const QByteArray param2 = LooseValue(answer, "param2:", "}");
   LogValue(w, "ip=", ip);
-  LogValue(w, "port=", JsonString(answer, "port"));
+  LogValue(w, "port=", LooseValue(answer, "\",port:", ",path"));
   LogValue(w, "path=", path);
   LogValue(w, "param1=", param1);
   LogValue(w, "param2=", param2);
   if (ip.isEmpty() || path.isEmpty()) return;
-  const XunleiKeys keys = XunleiKeysFor(path, param1, param2, platform::ToAnsi(w.siteKeys.xunleiKey));
+  const XunleiKeys keys = XunleiKeysFor(path, param1, param2, secret);
   LogValue(w, "filename=", path.mid(path.lastIndexOf('/') + 1));
   LogValue(w, "key=", keys.key);
   LogValue(w, "keya=", keys.keya);

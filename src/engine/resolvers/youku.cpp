@@ -1,9 +1,12 @@
 // YOUKU: the player's own address, computed from the stream data of the renewal answer.
 // YOUKUHD: a streaming address built from a renewable file address.
 //
-// YOUKU answer: "ip":"…", "ep":"…" and one object per stream type, "<type>":{"fileid":"…",
+// YOUKU answer: "ip":<number>, "ep":"…" and one object per stream type, "<type>":{"fileid":"…",
 // "key":"…"}, for the types "mp4", "flv" and "hd2".
+// YOUKUHD: the address names its file and server as JSON values ("fileid", "server"), as query
+// values ("fileid=", "server=") or, for the file, as a path step ("/fileid/").
 #include <QUrl>
+#include <algorithm>
 
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
@@ -38,11 +41,13 @@ void ResolveYouku(ResolverWorker& w) {
   const QByteArray stream = Between(answer, "\"" + type + "\":{", "}", pos);
   const QByteArray fileId = JsonString(stream, "fileid");
   const QByteArray key = JsonString(stream, "key");
-  const QByteArray ip = JsonString(answer, "ip");
-  const QByteArray ep = JsonString(answer, "ep");
+  pos = 1;
+  const QByteArray ip = Between(answer, "\"ip\":", ",\"", pos);
+  pos = 1;
+  const QByteArray ep = Between(answer, "\"ep\":\"", "\",\"", pos);
   if (fileId.isEmpty() || ep.isEmpty()) return;
   const QByteArray index =
-      QByteArray::number(qBound(0, w.task.SegmentNo - 1, 99)).rightJustified(2, '0');
+      QByteArray::number(std::clamp<qint64>(qint64(w.task.SegmentNo) - 1, 0, 99)).rightJustified(2, '0');
   const YoukuTokens tokens =
       YoukuSidAndToken(ep, fileId, index, platform::ToAnsi(w.siteKeys.youkuKey));
   const QByteArray address = player + "/player/getFlvPath/sid/" + tokens.sid + "_" + index +
@@ -64,9 +69,11 @@ void ResolveYoukuHd(ResolverWorker& w) {
       w.task.KeyParam.set(address);
     }
   }
-  QByteArray file = ValueAfter(address, "fileid=");
+  QByteArray file = JsonString(address, "fileid");
+  if (file.isEmpty()) file = ValueAfter(address, "fileid=");
   if (file.isEmpty()) file = ValueAfter(address, "/fileid/");
-  const QByteArray server = ValueAfter(address, "server=");
+  QByteArray server = JsonString(address, "server");
+  if (server.isEmpty()) server = ValueAfter(address, "server=");
   if (file.isEmpty() || server.isEmpty()) return;
   const QByteArray kind = address.contains("/st/flv/fileid/") ? "/flv:" : "/mp4:";
   InsertAtFront(w, "rtmpe://" + server + kind + file, kStreamingCopies);

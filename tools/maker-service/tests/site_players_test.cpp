@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The sid and the token come from the ep the player was given.
         SiteCase{"YoukuOtherEp", std::string(kYouku) + "ep7Qt", 403, kRefused},
         SiteCase{"XunleiInfo", "/xunlei/info?file=clip.flv", 200,
-                 R"({"ip":"127.0.0.1:{port}","port":"{port}","path":"/xunlei/clip.flv",)"
-                 R"("param1":"c6ff081e","param2":"71c223d8"})"},
+                 R"({param1:c6ff081e,param2:71c223d8}{ip:"127.0.0.1:{port}",port:{port},)"
+                 R"(path:"/xunlei/clip.flv"})"},
         SiteCase{"Xunlei", std::string(kXunlei) + "71c223d8", 200, "xunlei clip"},
         SiteCase{"XunleiOtherKey1", std::string(kXunlei) + "c6ff081e", 403, kRefused},
         SiteCase{"BaofengInfo", "/baofeng/info?file=clip.mp4", 200,
