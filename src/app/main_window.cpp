@@ -12,12 +12,14 @@
 
 #include "app/clickable_label.h"
 #include "app/pictures.h"
+#include "app/plan_tick.h"
 #include "app/reparse.h"
 #include "app/settings_store.h"
 #include "app/speed_limit.h"
 #include "app/window_logic.h"
 #include "platform/locale_codepage.h"
 #include "platform/shell_open.h"
+#include "platform/sound.h"
 
 namespace app {
 namespace {
@@ -105,6 +107,7 @@ TTntForm1::TTntForm1(Session& session, ShutdownServices shutdown, QWidget* paren
   BuildTray();
   reparse_ = BuildReparseServices();
   ConnectCommands();
+  BuildPlans();
   session_.showMergeSwitches = [this] {
     TntCheckBox9->setChecked(session_.window.TntCheckBox9);
     TntCheckBox8->setChecked(session_.window.TntCheckBox8);
@@ -562,16 +565,44 @@ void TTntForm1::SyncPlacementToState() {
   }
 }
 
+void TTntForm1::BuildPlans() {
+  planWindow_ = new auxiliary::TTntForm15(session_, this);
+  planCountdown_ = new auxiliary::TTntForm16(
+      session_, [this] { commands_.StartAll(); }, [this] { commands_.PauseAll(); }, this);
+  shutdownWindow_ = new auxiliary::TTntForm12(session_, [this] { Terminate(); }, this);
+  session_.showShutdownSwitch = [this] { TntCheckBox1->setChecked(session_.window.TntCheckBox1); };
+  connect(TntBitBtn14, &QPushButton::clicked, this, [this] { planWindow_->Open(); });
+  PlanTickServices services{
+      [] { return QDateTime::currentDateTime(); },
+      [this] { planCountdown_->Start(); },
+      [this] { shutdownWindow_->Start(); },
+      [](const QString& path) { platform::PlaySound(path); },
+      [this] {
+        trayIcon->setIcon(FinishedTrayIcon());
+        trayIcon->setToolTip(QStringLiteral("全部下载完成\r") + session_.window.caption);
+      },
+      [this] {
+        if (session_.runMergeTick) session_.runMergeTick();
+      }};
+  connect(&session_.timers.Timer2, &QTimer::timeout, this,
+          [this, services] { PlanTick(session_, services); });
+}
+
+void TTntForm1::Terminate() {
+  closing_ = true;
+  SyncPlacementToState();
+  hide();
+  trayIcon->hide();
+  CloseMainWindow(session_, shutdown_);
+  QApplication::quit();
+}
+
 void TTntForm1::closeEvent(QCloseEvent* event) {
   if (closing_) return event->accept();
   SyncPlacementToState();
   if (!QueryClose(session_)) return event->ignore();
-  closing_ = true;
-  hide();
-  trayIcon->hide();
-  CloseMainWindow(session_, shutdown_);
   event->accept();
-  QApplication::quit();
+  Terminate();
 }
 
 void TTntForm1::changeEvent(QEvent* event) {

@@ -17,6 +17,7 @@
 #include "app/session.h"
 #include "app/shutdown.h"
 #include "app/task_commands.h"
+#include "auxiliary/plan_windows.h"
 #include "auxiliary/reparse_window.h"
 #include "platform/sleep_inhibitor.h"
 
@@ -97,6 +98,10 @@ class TTntForm1 : public QMainWindow {
   void OpenInBrowser(const QString& address);
   void Reparse();
   ReparseServices BuildReparseServices();
+  // The plan windows and the plan tick.
+  void BuildPlans();
+  // Closes as the title bar would, without the question: the shutdown countdown has ended.
+  void Terminate();
   // The desktop opens the target; when it cannot, the log pane says so.
   void OpenWithDesktop(const QString& target, const QString& mode);
 
@@ -107,6 +112,9 @@ class TTntForm1 : public QMainWindow {
   bool closing_ = false;
   bool restoreMaximised_ = false;  // the window was maximised when it went to the tray
   auxiliary::TTntForm14* reparseWindow_ = nullptr;
+  auxiliary::TTntForm15* planWindow_ = nullptr;
+  auxiliary::TTntForm16* planCountdown_ = nullptr;
+  auxiliary::TTntForm12* shutdownWindow_ = nullptr;
   ReparseServices reparse_;  // what re-parse, the series check and the failure watch reach
 };
 

@@ -46,6 +46,8 @@ QIcon ProgramIcon() {
 
 QIcon BusyTrayIcon() { return TrayPicture(QColor("#1E88E5"), "↓"); }
 
+QIcon FinishedTrayIcon() { return TrayPicture(QColor("#43A047"), "✓"); }
+
 QIcon GlyphIcon(const QString& glyph, const QColor& colour, int size) {
   QPixmap picture = Dot(colour, size);
   QPainter painter(&picture);

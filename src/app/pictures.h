@@ -13,6 +13,7 @@ QList<QIcon> StatusIcons();
 // The program's own icon: windows, message boxes, the tray's menu.
 QIcon ProgramIcon();
 QIcon BusyTrayIcon();
+QIcon FinishedTrayIcon();
 QPixmap BannerStrip(int width, int height);
 // A small round picture with a glyph, for the banner links and the big buttons.
 QIcon GlyphIcon(const QString& glyph, const QColor& colour, int size = 20);

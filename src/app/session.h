@@ -7,6 +7,7 @@
 #include "app/log_pane_model.h"
 #include "app/main_timers.h"
 #include "dispatch/dispatcher.h"
+#include "dispatch/plan_countdowns.h"
 #include "engine/engine_settings.h"
 #include "platform/deploy_config.h"
 #include "postproc/merge_setup.h"
@@ -96,6 +97,10 @@ struct Session {
   int failureCountdown = 0;  // 60 while the failure balloon's minute runs, 100000 once clicked
   // Shows the merge switches after the logic changed them (the window's; none without a window).
   std::function<void()> showMergeSwitches;
+  dispatch::PlanState plan;  // the plan and the two countdowns
+  std::function<void()> runMergeTick;  // one pass of the merge tick, as its timer runs it
+  // Shows "下载完毕自动关机" after the logic changed it (the window's; none without a window).
+  std::function<void()> showShutdownSwitch;
   bool openNewTaskDialog = false;
   service::SiteSettings site;  // of the album's source; empty until fetched
   QString programPath;         // the running program file

@@ -57,8 +57,10 @@ void ConnectTimerWork(Session& session, engine::WorkerHost& host) {
     session.timers.Timer5.start();
   });
   QObject::connect(&timers.Timer3, &QTimer::timeout, &timers, [&session] { SaveListStateNow(session); });
-  QObject::connect(&timers.Timer7, &QTimer::timeout, &timers,
-                   [&session, services = ProgramMergeTickServices(host)] { MergeTick(session, services); });
+  session.runMergeTick = [&session, services = ProgramMergeTickServices(host)] {
+    MergeTick(session, services);
+  };
+  QObject::connect(&timers.Timer7, &QTimer::timeout, &timers, [&session] { session.runMergeTick(); });
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "auxiliary/new_task_window.h"
+#include "auxiliary/plan_windows.h"
+#include "dispatch/plan_file.h"
 #include "auxiliary/startup_window.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
@@ -75,6 +77,51 @@ TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {
   EXPECT_EQ(firstRow.data().toString(), "1");
   EXPECT_EQ(firstRow.data(Qt::CheckStateRole).toInt(), Qt::Checked);
   EXPECT_TRUE(firstRow.flags() & Qt::ItemIsUserCheckable);
+}
+
+TEST_F(WindowTest, ThePlanButtonOpensThePlanWindowAndItsConfirmationArmsThePlan) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  QDir().mkpath(session.album.albumFolder);
+  window.TntBitBtn14->click();
+  auto* plan = window.findChild<auxiliary::TTntForm15*>();
+  ASSERT_TRUE(plan);
+  ASSERT_TRUE(plan->isVisible());
+  EXPECT_TRUE(plan->TntRadioButton1->isChecked());
+  EXPECT_EQ(plan->TntComboBox1->currentText(), "08:00");
+  EXPECT_EQ(plan->TntComboBox1->count(), 49);  // the half hours and one empty entry
+
+  plan->TntRadioButton2->setChecked(true);
+  plan->DateTimePicker1->setDate(QDate::currentDate().addDays(1));
+  plan->TntButton1->click();
+  EXPECT_FALSE(plan->isVisible());
+  EXPECT_TRUE(session.plan.active);
+  EXPECT_EQ(dispatch::ReadPlan(session.album.albumFolder + "plan.ini")->something, "allstart");
+}
+
+// "取消" runs nothing; "立即执行" runs the planned start at once; both stop the countdown.
+TEST_F(WindowTest, ThePlanCountdownCancelsOrActsAtOnce) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  auto* countdown = window.findChild<auxiliary::TTntForm16*>();
+  ASSERT_TRUE(countdown);
+  session.plan.actionName = "全部开始";
+  session.plan.actionKey = "allstart";
+  session.DownloadsStarted = false;
+
+  countdown->Start();
+  QMetaObject::invokeMethod(&countdown->Timer1, "timeout", Qt::DirectConnection);  // one second
+  EXPECT_EQ(countdown->TntLabel1->text(), "系统将在29秒内执行 \"全部开始\" 操作");
+  countdown->TntButton2->click();
+  EXPECT_FALSE(countdown->Timer1.isActive());
+  EXPECT_FALSE(session.DownloadsStarted);
+  EXPECT_EQ(session.plan.countdown, 30);
+
+  countdown->Start();
+  countdown->TntButton1->click();
+  EXPECT_FALSE(countdown->Timer1.isActive());
+  EXPECT_FALSE(countdown->isVisible());
+  EXPECT_TRUE(session.DownloadsStarted);
 }
 
 TEST_F(WindowTest, ControlsReachTheStateAndBack) {
