@@ -53,9 +53,13 @@ QByteArray Between(const QByteArray& text, const QByteArray& start, const QByteA
   return TrimControls(text.mid(valueFrom, close - valueFrom));
 }
 
-QByteArray BetweenSlashFixed(const QByteArray& text, const QByteArray& start, const QByteArray& end) {
+QByteArray FirstBetween(const QByteArray& text, const QByteArray& start, const QByteArray& end) {
   qsizetype pos = 1;
-  return SlashFixed(Between(text, start, end, pos));
+  return Between(text, start, end, pos);
+}
+
+QByteArray BetweenSlashFixed(const QByteArray& text, const QByteArray& start, const QByteArray& end) {
+  return SlashFixed(FirstBetween(text, start, end));
 }
 
 QList<QByteArray> AllBetweenSlashFixed(const QByteArray& text, const QByteArray& start,
@@ -130,13 +134,11 @@ QByteArray RtmpHost(const QByteArray& text) {
 }
 
 QByteArray JsonString(const QByteArray& text, const QByteArray& key) {
-  qsizetype pos = 1;
-  return Between(text, '"' + key + "\":\"", "\"", pos);
+  return FirstBetween(text, '"' + key + "\":\"", "\"");
 }
 
 QByteArray JsonArray(const QByteArray& text, const QByteArray& key) {
-  qsizetype pos = 1;
-  return Between(text, '"' + key + "\":[", "]", pos);
+  return FirstBetween(text, '"' + key + "\":[", "]");
 }
 
 QByteArray XmlElement(const QByteArray& text, const QByteArray& name) {
@@ -160,11 +162,9 @@ QList<QByteArray> DurlList(const QByteArray& text) {
 }
 
 QByteArray OrderedDurl(const QByteArray& text, int order) {
-  qsizetype pos = 1;
   const QByteArray block =
-      Between(text + "</durl>", "<order>" + QByteArray::number(order) + "</order>", "</durl>", pos);
-  qsizetype inner = 1;
-  return Between(block, "<![CDATA[", "]]>", inner);
+      FirstBetween(text + "</durl>", "<order>" + QByteArray::number(order) + "</order>", "</durl>");
+  return FirstBetween(block, "<![CDATA[", "]]>");
 }
 
 QList<QByteArray> ResponseRecordAddresses(const QByteArray& text) {

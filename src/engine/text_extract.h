@@ -12,6 +12,8 @@ namespace engine {
 // `end`. When either marker is missing: empty, and `pos` becomes 0.
 QByteArray Between(const QByteArray& text, const QByteArray& start, const QByteArray& end,
                    qsizetype& pos);
+// The first match from the start.
+QByteArray FirstBetween(const QByteArray& text, const QByteArray& start, const QByteArray& end);
 // The first match from the start, with every "\/" turned into "/".
 QByteArray BetweenSlashFixed(const QByteArray& text, const QByteArray& start, const QByteArray& end);
 // Every match, in order, with every "\/" turned into "/".

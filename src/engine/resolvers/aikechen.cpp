@@ -12,8 +12,7 @@ namespace engine::resolvers {
 namespace {
 
 QByteArray Metadata(const QByteArray& answer, const QByteArray& name) {
-  qsizetype pos = 1;
-  return Between(answer, "<metadata name=\"" + name + "\">", "</metadata>", pos);
+  return FirstBetween(answer, "<metadata name=\"" + name + "\">", "</metadata>");
 }
 
 }  // namespace

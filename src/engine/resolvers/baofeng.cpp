@@ -9,8 +9,7 @@ namespace engine::resolvers {
 namespace {
 
 QByteArray QuotedValue(const QByteArray& answer, const QByteArray& name) {
-  qsizetype pos = 1;
-  return Between(answer, "'" + name + "':'", "'", pos);
+  return FirstBetween(answer, "'" + name + "':'", "'");
 }
 
 }  // namespace

@@ -56,9 +56,7 @@ void ResolveYinyuetai(ResolverWorker& w) {
 void Resolve17173(ResolverWorker& w) {
   QByteArray answer;
   if (!FetchWithTries(w, Decoded(w.task.RenewUrl.get()), kUsualTries, &answer)) return;
-  qsizetype pos = 1;
-  const QByteArray list =
-      Between(answer, Decoded(w.task.StartMark.get()), Decoded(w.task.EndMark.get()), pos);
+  const QByteArray list = BetweenTaskMarkers(w, answer);
   QByteArray item = NthItem(list, Decoded(w.task.SplitMark.get()), qint64(w.task.SegmentNo) - 1);
   FillAddresses(w, {item.replace("&amp;", "&")}, k17173Copies);
 }

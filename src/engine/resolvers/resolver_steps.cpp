@@ -37,8 +37,7 @@ bool FetchWithTries(ResolverWorker& w, const QByteArray& address, int tries, QBy
 }
 
 QByteArray BetweenTaskMarkers(const ResolverWorker& w, const QByteArray& text) {
-  qsizetype pos = 1;
-  return Between(text, Decoded(w.task.StartMark.get()), Decoded(w.task.EndMark.get()), pos);
+  return FirstBetween(text, Decoded(w.task.StartMark.get()), Decoded(w.task.EndMark.get()));
 }
 
 void FillAddresses(ResolverWorker& w, const QList<QByteArray>& results, int copies) {

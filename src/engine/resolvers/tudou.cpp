@@ -44,8 +44,7 @@ void ResolveTudou(ResolverWorker& w) {
   QByteArray siteAnswer;
   if (!FetchWithTries(w, renewal, kUsualTries, &siteAnswer)) return;
   w.log("返回值:" + platform::FromAnsi(siteAnswer), 3);
-  qsizetype pos = 1;
-  const QByteArray np = Between(siteAnswer, "&amp;npc=", "&amp;", pos);
+  const QByteArray np = FirstBetween(siteAnswer, "&amp;npc=", "&amp;");
   w.log("获得NP:" + platform::FromAnsi(np), 3);
   QList<QByteArray> lines = AskGetlink(w, renewal, siteAnswer);
   w.log("测试下载地址,ua:" + platform::FromAnsi(w.userAgent), 3);

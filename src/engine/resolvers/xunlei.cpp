@@ -20,11 +20,6 @@ constexpr qint64 kProbeEnd = 500000;
 constexpr qint64 kSmallestChunk = 10000;
 constexpr qint64 kSettleMs = 1000;
 
-QByteArray LooseValue(const QByteArray& answer, const QByteArray& start, const QByteArray& end) {
-  qsizetype pos = 1;
-  return Between(answer, start, end, pos);
-}
-
 struct KeptAnswer {
   QByteArray text;
   int uses = 0;
@@ -45,7 +40,7 @@ QByteArray AnswerFor(ResolverWorker& w, const QByteArray& renewal) {
   QByteArray answer;
   if (!FetchWithTries(w, renewal, kTries, &answer)) return {};
   // Only an answer that names a server is worth using again.
-  if (LooseValue(answer, "ip:\"", "\",").isEmpty()) return answer;
+  if (FirstBetween(answer, "ip:\"", "\",").isEmpty()) return answer;
   QMutexLocker lock(&mutex);
   kept.insert(renewal, KeptAnswer{answer, 1});
   return answer;
@@ -62,12 +57,12 @@ void ResolveXunlei(ResolverWorker& w) {
   const QByteArray secret = platform::ToAnsi(w.siteKeys.xunleiKey);
   if (renewal.isEmpty() || secret.isEmpty()) return;
   const QByteArray answer = AnswerFor(w, renewal);
-  const QByteArray ip = LooseValue(answer, "ip:\"", "\",");
-  const QByteArray path = LooseValue(answer, "path:\"", "\"}");
-  const QByteArray param1 = LooseValue(answer, "{param1:", ",");
-  const QByteArray param2 = LooseValue(answer, "param2:", "}");
+  const QByteArray ip = FirstBetween(answer, "ip:\"", "\",");
+  const QByteArray path = FirstBetween(answer, "path:\"", "\"}");
+  const QByteArray param1 = FirstBetween(answer, "{param1:", ",");
+  const QByteArray param2 = FirstBetween(answer, "param2:", "}");
   LogValue(w, "ip=", ip);
-  LogValue(w, "port=", LooseValue(answer, "\",port:", ",path"));
+  LogValue(w, "port=", FirstBetween(answer, "\",port:", ",path"));
   LogValue(w, "path=", path);
   LogValue(w, "param1=", param1);
   LogValue(w, "param2=", param2);

@@ -37,14 +37,11 @@ void ResolveYouku(ResolverWorker& w) {
   QByteArray answer;
   if (!FetchWithTries(w, renewal, kUsualTries, &answer)) return;
   const QByteArray type = StreamType(w.task.Quality.get());
-  qsizetype pos = 1;
-  const QByteArray stream = Between(answer, "\"" + type + "\":{", "}", pos);
+  const QByteArray stream = FirstBetween(answer, "\"" + type + "\":{", "}");
   const QByteArray fileId = JsonString(stream, "fileid");
   const QByteArray key = JsonString(stream, "key");
-  pos = 1;
-  const QByteArray ip = Between(answer, "\"ip\":", ",\"", pos);
-  pos = 1;
-  const QByteArray ep = Between(answer, "\"ep\":\"", "\",\"", pos);
+  const QByteArray ip = FirstBetween(answer, "\"ip\":", ",\"");
+  const QByteArray ep = FirstBetween(answer, "\"ep\":\"", "\",\"");
   if (fileId.isEmpty() || ep.isEmpty()) return;
   const QByteArray index =
       QByteArray::number(std::clamp<qint64>(qint64(w.task.SegmentNo) - 1, 0, 99)).rightJustified(2, '0');
