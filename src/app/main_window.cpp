@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "platform/locale_codepage.h"
 #include "platform/shell_open.h"
 #include "platform/sound.h"
+#include "postproc/tool_launchers.h"
 
 namespace app {
 namespace {
@@ -108,6 +110,7 @@ TTntForm1::TTntForm1(Session& session, ShutdownServices shutdown, QWidget* paren
   reparse_ = BuildReparseServices();
   ConnectCommands();
   BuildPlans();
+  BuildTools();
   session_.showMergeSwitches = [this] {
     TntCheckBox9->setChecked(session_.window.TntCheckBox9);
     TntCheckBox8->setChecked(session_.window.TntCheckBox8);
@@ -586,6 +589,22 @@ void TTntForm1::BuildPlans() {
       }};
   connect(&session_.timers.Timer2, &QTimer::timeout, this,
           [this, services] { PlanTick(session_, services); });
+}
+
+void TTntForm1::BuildTools() {
+  const postproc::LaunchServices launch{
+      [](const QString& program) { return QProcess::startDetached(program, {}); },
+      [this](const QString& address) { OpenInBrowser(address); }};
+  const auto standalone = [this, launch] {
+    postproc::LaunchStandaloneMerge(session_.installFolder, session_.toolFolder, session_.deploy.site,
+                                    launch);
+  };
+  mergeTool_ = new auxiliary::TTntForm8(
+      session_, [this](const QString& folder) { OpenWithDesktop(folder, {}); }, standalone, this);
+  connect(TntBitBtn13, &QPushButton::clicked, this, [this] { mergeTool_->Open(); });
+  connect(TntBitBtn15, &QPushButton::clicked, this, standalone);
+  connect(TntBitBtn23, &QPushButton::clicked, this,
+          [this, launch] { postproc::LaunchConverter(session_.deploy.site, launch); });
 }
 
 void TTntForm1::Terminate() {

@@ -17,6 +17,7 @@
 #include "app/session.h"
 #include "app/shutdown.h"
 #include "app/task_commands.h"
+#include "auxiliary/merge_tool_window.h"
 #include "auxiliary/plan_windows.h"
 #include "auxiliary/reparse_window.h"
 #include "platform/sleep_inhibitor.h"
@@ -100,6 +101,8 @@ class TTntForm1 : public QMainWindow {
   ReparseServices BuildReparseServices();
   // The plan windows and the plan tick.
   void BuildPlans();
+  // The merge tool window and the launchers of the programs beside this one.
+  void BuildTools();
   // Closes as the title bar would, without the question: the shutdown countdown has ended.
   void Terminate();
   // The desktop opens the target; when it cannot, the log pane says so.
@@ -115,6 +118,7 @@ class TTntForm1 : public QMainWindow {
   auxiliary::TTntForm15* planWindow_ = nullptr;
   auxiliary::TTntForm16* planCountdown_ = nullptr;
   auxiliary::TTntForm12* shutdownWindow_ = nullptr;
+  auxiliary::TTntForm8* mergeTool_ = nullptr;
   ReparseServices reparse_;  // what re-parse, the series check and the failure watch reach
 };
 

@@ -39,17 +39,6 @@ void StartMergeUnlessRunning(Session& session, const MergeTickServices& services
   services.startMerge(session);
 }
 
-postproc::MergeSetup SetupOf(const Session& session) {
-  postproc::MergeSetup setup;
-  setup.albumFolder = session.album.albumFolder;
-  setup.plainAlbumFolder = session.album.plainAlbumFolder;
-  setup.toolFolder = session.toolFolder;
-  setup.localeId = session.localeId;
-  setup.flvjoinSalt = session.deploy.flvjoinSalt.toLatin1();
-  setup.mp4joinSalt = session.deploy.mp4joinSalt.toLatin1();
-  return setup;
-}
-
 postproc::MergeWindow WindowOf(Session& session, engine::WorkerHost& host) {
   postproc::MergeWindow window;
   window.showStatus = [&session, &host](const QString& text) {
@@ -71,6 +60,27 @@ postproc::MergeWindow WindowOf(Session& session, engine::WorkerHost& host) {
 
 }  // namespace
 
+postproc::MergeSetup MergeSetupOf(const Session& session) {
+  postproc::MergeSetup setup;
+  setup.albumFolder = session.album.albumFolder;
+  setup.plainAlbumFolder = session.album.plainAlbumFolder;
+  setup.toolFolder = session.toolFolder;
+  setup.localeId = session.localeId;
+  setup.flvjoinSalt = session.deploy.flvjoinSalt.toLatin1();
+  setup.mp4joinSalt = session.deploy.mp4joinSalt.toLatin1();
+  return setup;
+}
+
+bool RefreshJoiners(Session& session) {
+  for (const char* joiner : kJoiners) {
+    const QString source = session.installFolder + joiner;
+    if (session.installFolder.isEmpty() || !QFileInfo::exists(source)) continue;
+    QFile::remove(session.toolFolder + joiner);
+    QFile::copy(source, session.toolFolder + joiner);
+  }
+  return JoinersPresent(session);
+}
+
 MergeTickServices ProgramMergeTickServices(engine::WorkerHost& host) {
   MergeTickServices services;
   services.fetchMissingJoiners = [](Session& session) {
@@ -78,7 +88,7 @@ MergeTickServices ProgramMergeTickServices(engine::WorkerHost& host) {
                                    {session.deploy.flvjoinMd5, session.deploy.mp4joinMd5});
   };
   services.startMerge = [&host](Session& session) {
-    (new postproc::Tbing(session.table, SetupOf(session), WindowOf(session, host), session.merge))
+    (new postproc::Tbing(session.table, MergeSetupOf(session), WindowOf(session, host), session.merge))
         ->start();
   };
   return services;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/session.h"
+#include "postproc/merge_setup.h"
 #include "engine/worker_host.h"
 
 namespace app {
@@ -15,6 +16,12 @@ struct MergeTickServices {
   std::function<void(Session&)> startMerge;
 };
 MergeTickServices ProgramMergeTickServices(engine::WorkerHost& host);
+
+// What a merge of the session's album works with.
+postproc::MergeSetup MergeSetupOf(const Session& session);
+// The joiners beside the program replace those in the tool folder (failures ignored); false when
+// one of them is still missing there.
+bool RefreshJoiners(Session& session);
 
 // The merge tick (every 10 s): saves the list state and, with "自动合并分段视频" on, makes sure
 // the joiners are in the tool folder and starts a merge pass unless one runs. Joiners that cannot

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <optional>
 
 #include "platform/locale_codepage.h"
 #include "platform/process_runner.h"
@@ -27,16 +28,38 @@ bool WriteBatchFile(const QString& path, const QStringList& lines) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-int RunBatchFile(const QString& path) {
+namespace {
+
+// The command lines of a batch file written by WriteBatchFile; nothing when it cannot be read.
+std::optional<QStringList> BatchCommands(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = file.readAll();
   const QString text = bytes.startsWith(kUtf8Mark) ? QString::fromUtf8(bytes.mid(3)) : FromAnsi(bytes);
-  int exitCode = -1;
   static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-  for (const QString& line : text.split(kLineBreak)) {
-    if (line.trimmed().isEmpty() || IsCodePageLine(line)) continue;
-    exitCode = RunAndWait(line, {}, ChildProcess::Output::Hidden);  // a hidden window, as it were
+  QStringList commands;
+  for (const QString& line : text.split(kLineBreak))
+    if (!line.trimmed().isEmpty() && !IsCodePageLine(line)) commands << line;
+  return commands;
+}
+
+}  // namespace
+
+int RunBatchFile(const QString& path, const OutputWatch* watch) {
+  const std::optional<QStringList> commands = BatchCommands(path);
+  int exitCode = -1;
+  for (const QString& line : commands.value_or(QStringList()))
+    exitCode = watch ? RunWatchingOutput(line, *watch)
+                     : RunAndWait(line, {}, ChildProcess::Output::Hidden);  // a hidden window
+  return exitCode;
+}
+
+int RunBatchFileUntilCancelled(const QString& path, const std::function<bool()>& cancelled) {
+  const std::optional<QStringList> commands = BatchCommands(path);
+  int exitCode = -1;
+  for (const QString& line : commands.value_or(QStringList())) {
+    exitCode = RunUntilCancelled(line, cancelled);
+    if (cancelled && cancelled()) return -1;
   }
   return exitCode;
 }

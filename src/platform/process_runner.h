@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
 namespace platform {
@@ -14,14 +16,18 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
 
-  // False when the program cannot be started. A hidden program's output goes nowhere.
-  enum class Output { Inherited, Hidden };
+  // False when the program cannot be started. A hidden program's output goes nowhere; a piped
+  // one's (standard output and error) is read with ReadOutput.
+  enum class Output { Inherited, Hidden, Piped };
   bool Start(const QString& commandLine, const QString& workingFolder = {},
              Output output = Output::Inherited);
   bool IsRunning();
   // Polls on the application clock until the process ends; returns its exit code.
   int WaitForExit();
   void Terminate();
+  // Up to `maxBytes` of a piped program's output, waiting at most `waitMs` for some.
+  enum class Read { Data, Nothing, End };
+  Read ReadOutput(QByteArray* block, int maxBytes, int waitMs);
   // The exit code once ended; -1 when it never started or was ended by a signal.
   int ExitCode() const { return exitCode_; }
 
@@ -29,10 +35,24 @@ class ChildProcess {
   void Reap(int status);
   pid_t pid_ = -1;
   int exitCode_ = -1;
+  int outputFd_ = -1;  // the read end of a piped program's output
 };
 
 // Starts the command line and waits for it; -1 when it cannot start.
 int RunAndWait(const QString& commandLine, const QString& workingFolder = {},
                ChildProcess::Output output = ChildProcess::Output::Inherited);
+
+// Watches a program's output while it runs.
+struct OutputWatch {
+  std::function<void(const QByteArray& block)> onBlock;  // each block read, at most 256 bytes
+  std::function<bool()> keepReading;  // asked between reads (and every 100 ms); false stops them
+};
+// Starts the command line with its output piped, reads it until it closes or the watch stops
+// reading, then waits for the program in every case; -1 when it cannot start.
+int RunWatchingOutput(const QString& commandLine, const OutputWatch& watch);
+
+// Starts the command line hidden and polls it every 100 ms: its exit code when it ends, or -1 at
+// once when `cancelled` says so (the program keeps running) or it cannot start.
+int RunUntilCancelled(const QString& commandLine, const std::function<bool()>& cancelled);
 
 }  // namespace platform

@@ -29,8 +29,6 @@ QString CodePageLine(int localeId) {
   return traditional ? QStringLiteral("chcp 950") : QStringLiteral("chcp 936");
 }
 
-QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
-
 QString ExtOf(const tasks::Rmusic& task) { return QString::fromLatin1(task.Ext.get()); }
 
 // What the pass over the group's tasks gathered.
@@ -45,6 +43,23 @@ struct Inputs {
 };
 
 }  // namespace
+
+QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+QStringList JoinerBatch(const MergeSetup& setup, const QString& extension, const QString& outputPath,
+                        const QString& inputList, qint64 firstSize, bool codePageLine) {
+  const int pairNumber = static_cast<int>(QRandomGenerator::global()->bounded(kLargestPairNumber + 1));
+  const bool mp4 = extension == ".mp4";
+  const QString joiner = mp4 ? QStringLiteral("mp4join.exe") : QStringLiteral("flvjoin.exe");
+  const QByteArray digest =
+      JoinerDigest(firstSize, pairNumber, mp4 ? setup.mp4joinSalt : setup.flvjoinSalt);
+  QStringList batch;
+  if (codePageLine) batch << CodePageLine(setup.localeId);
+  batch << Quoted(setup.toolFolder + joiner) + QStringLiteral("  ") + Quoted(outputPath) +
+               QStringLiteral("  ") + inputList + QStringLiteral(" -r ") +
+               QString::number(pairNumber) + QStringLiteral(" -d ") + QString::fromLatin1(digest);
+  return batch;
+}
 
 QString MergeFolder(const MergeSetup& setup, Attempt attempt) {
   const bool chinese = setup.localeId == platform::kLocaleSimplifiedChinese;
@@ -88,20 +103,10 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
     }
   }
 
-  const int pairNumber = static_cast<int>(QRandomGenerator::global()->bounded(kLargestPairNumber + 1));
   if (in.list.trimmed().isEmpty()) in.taskCount = 0;
   const QString lastExt = group.isEmpty() ? QString() : ExtOf(*group.last());
-  const bool mp4 = lastExt == ".mp4";
-  const QString joiner = mp4 ? QStringLiteral("mp4join.exe") : QStringLiteral("flvjoin.exe");
-  const QByteArray digest =
-      JoinerDigest(in.firstSize, pairNumber, mp4 ? setup.mp4joinSalt : setup.flvjoinSalt);
-  const QString commandLine = Quoted(setup.toolFolder + joiner) + QStringLiteral("  ") +
-                              Quoted(mergeFolder + in.batchOutputName) + QStringLiteral("  ") +
-                              in.list + QStringLiteral(" -r ") + QString::number(pairNumber) +
-                              QStringLiteral(" -d ") + QString::fromLatin1(digest);
-  QStringList batch;
-  if (attempt == Attempt::First) batch << CodePageLine(setup.localeId);
-  batch << commandLine;
+  const QStringList batch = JoinerBatch(setup, lastExt, mergeFolder + in.batchOutputName, in.list,
+                                        in.firstSize, attempt == Attempt::First);
 
   if (window.showStatus) window.showStatus(QStringLiteral("正在自动合并......") + in.batchOutputName);
   flags.batchRunning = true;

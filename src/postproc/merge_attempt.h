@@ -16,4 +16,11 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
 // The merge folder of an attempt.
 QString MergeFolder(const MergeSetup& setup, Attempt attempt);
 
+// The lines of "tbing.bat" that run the joiner of `extension` (".mp4": mp4join.exe, else
+// flvjoin.exe) over `inputList` (" \"path\"  " per input) into `outputPath`, with a fresh pair
+// number and its digest; "chcp" first when `codePageLine`.
+QStringList JoinerBatch(const MergeSetup& setup, const QString& extension, const QString& outputPath,
+                        const QString& inputList, qint64 firstSize, bool codePageLine);
+QString Quoted(const QString& path);
+
 }  // namespace postproc

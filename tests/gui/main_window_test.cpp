@@ -8,8 +8,11 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "auxiliary/new_task_window.h"
+#include "auxiliary/merge_tool_window.h"
 #include "auxiliary/plan_windows.h"
 #include "dispatch/plan_file.h"
+#include "tasks/file_base.h"
+#include "tasks/status_texts.h"
 #include "auxiliary/startup_window.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
@@ -122,6 +125,30 @@ TEST_F(WindowTest, ThePlanCountdownCancelsOrActsAtOnce) {
   EXPECT_FALSE(countdown->Timer1.isActive());
   EXPECT_FALSE(countdown->isVisible());
   EXPECT_TRUE(session.DownloadsStarted);
+}
+
+TEST_F(WindowTest, TheMergeToolOpensWithTheFinishedFilesOrSaysItsJoinersAreMissing) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  window.TntBitBtn13->click();
+  auto* tool = window.findChild<auxiliary::TTntForm8*>();
+  ASSERT_TRUE(tool);
+  EXPECT_FALSE(tool->isVisible());
+  ASSERT_FALSE(dialogs.Asked().isEmpty());
+  EXPECT_TRUE(dialogs.Asked().last().text.startsWith("没有找到合并组件,请访问"));
+
+  WriteFile(session.toolFolder + "flvjoin.exe");
+  WriteFile(session.toolFolder + "mp4join.exe");
+  session.table[0].Status.set(tasks::status::kFinished);
+  WriteFile(session.album.albumFolder + tasks::BaseNameOf(session.table[0].FileBase.get()) + ".flv");
+  window.TntBitBtn13->click();
+  EXPECT_TRUE(tool->isVisible());
+  ASSERT_EQ(tool->ListView1->topLevelItemCount(), 1);
+  EXPECT_EQ(tool->ListView1->topLevelItem(0)->text(4), "flv");
+  EXPECT_EQ(tool->TntListView1->topLevelItemCount(), 0);
+  EXPECT_EQ(tool->TntEdit1->text(), session.album.albumFolder + "合并/");
+  EXPECT_EQ(tool->Label2->text(), "准备就绪...");
+  EXPECT_EQ(tool->TntPageControl2->currentIndex(), 0);
 }
 
 TEST_F(WindowTest, ControlsReachTheStateAndBack) {

@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "platform/locale_codepage.h"
 #include "postproc/merge_attempt.h"
 #include "postproc/merge_names.h"
+#include "postproc/smart_merge.h"
+#include "support/scripted_environment.h"
 #include "postproc/tbing.h"
 #include "tasks/status_texts.h"
 #include "tasks/task_table.h"
@@ -233,6 +236,144 @@ TEST_F(MergeTest, AFolderOutsideTheCodePageStillMerges) {
   MergePass();
 
   EXPECT_GT(SizeOf(Merged("第一集.flv")), 0);
+}
+
+// The merge tool window's smart merge over the same segments, into a folder of the user's.
+class SmartMergeTest : public MergeTest {
+ protected:
+  SmartMergeTest() {
+    options.outputFolder = root.path() + "/out/";
+    view.setStatus = [this](const QString& text) { statuses << text; };
+    view.setGroups = [this](int position, int maximum) {
+      groups = {position, maximum};
+      positions << position;
+    };
+    view.setJoiner = [this](int percent) { percents << percent; };
+    view.setRowImage = [](int, int) {};
+    view.processEvents = [this] {
+      if (cancelAfterPolls > 0 && --cancelAfterPolls == 0) merge.Cancel();
+    };
+    view.openFolder = [this](const QString& folder) { opened << folder; };
+  }
+
+  QList<postproc::ToolRow> Run(postproc::ToolPage page) {
+    QList<postproc::ToolRow> rows = page == postproc::ToolPage::Downloaded
+                                        ? postproc::DownloadedRows(table, setup.albumFolder)
+                                        : postproc::ConvertedRows(table, setup.albumFolder);
+    EXPECT_TRUE(merge.Run(page, rows, table, setup, options, view));
+    return rows;
+  }
+  QString Out(const QString& name) const { return options.outputFolder + name; }
+  // A converted file of a task, in the album's "转换" folder.
+  void Converted(const QString& clip, const QString& base, const char* ext) {
+    Segment(clip, base, ext);
+    QDir().mkpath(setup.albumFolder + "转换");
+    WriteText(setup.albumFolder + "转换/" + base + ext, "converted " + base.toUtf8());
+  }
+
+  testing_support::ScriptedEnvironment scripted;
+  postproc::SmartMerge merge;
+  postproc::SmartMergeOptions options;
+  postproc::SmartMergeView view;
+  std::pair<int, int> groups;
+  QList<int> positions;
+  QList<int> percents;
+  QStringList opened;
+  int cancelAfterPolls = 0;
+};
+
+TEST_F(SmartMergeTest, AnFlvAndAnMp4GroupAreJoinedByTheirJoinersWithTheirProgress) {
+  Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
+  Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
+  Segment("9002", "第二集-0001", ".mp4", "bilibili/9002-0001.mp4");
+  Segment("9002", "第二集-0002", ".mp4", "bilibili/9002-0002.mp4");
+  Segment("9003", "第三集-0001", ".flv", "youku/9001-0001.flv", tasks::status::kFailed);
+  scripted.dialogs.Script(platform::DialogAnswer::Yes);
+
+  const QList<postproc::ToolRow> rows = Run(postproc::ToolPage::Downloaded);
+
+  ASSERT_EQ(rows.size(), 4);  // the failed task's file is not offered
+  for (const postproc::ToolRow& row : rows) EXPECT_EQ(row.image, 1);
+  EXPECT_GT(SizeOf(Out("第一集.flv")), 0);
+  EXPECT_GT(SizeOf(Out("第二集.mp4")), 0);
+  EXPECT_TRUE(percents.contains(100));
+  EXPECT_EQ(groups, std::make_pair(2, 2));
+  EXPECT_EQ(statuses.last(), "合并全部完毕");
+  EXPECT_EQ(opened, QStringList{options.outputFolder});
+  EXPECT_TRUE(QFileInfo::exists(setup.albumFolder + "第一集-0001.flv"));  // the sources stay
+}
+
+// "忽略已合并视频" passes over a group whose output is there; without it the old output goes.
+// A group of one file runs nothing and does not move the progress bar.
+TEST_F(SmartMergeTest, MergedOutputsAreSkippedOrReplacedAndSingleFilesLeftAlone) {
+  Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
+  Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
+  Segment("9002", "第二集-0001", ".flv", "youku/9001-0001.flv");
+  QDir().mkpath(options.outputFolder);
+  for (const bool ignore : {true, false}) {
+    SCOPED_TRACE(ignore);
+    WriteText(Out("第一集.flv"), "joined before");
+    options.ignoreMerged = ignore;
+    positions.clear();
+    const QList<postproc::ToolRow> rows = Run(postproc::ToolPage::Downloaded);
+    EXPECT_EQ(SizeOf(Out("第一集.flv")) == qint64(sizeof("joined before") - 1), ignore);
+    EXPECT_EQ(rows[0].image, 1);
+    EXPECT_EQ(rows[2].image, 0);  // the one-file group
+    EXPECT_EQ(positions, (QList<int>{0, 1, 2}));  // one step for two groups, then the end
+    EXPECT_FALSE(QFileInfo::exists(Out("第二集.flv")));
+  }
+}
+
+// Fifty converted files with long names make a command line too long to run directly: it goes
+// through "tbing.bat", without a code page line; two files run directly.
+TEST_F(SmartMergeTest, ConvertedFilesJoinDirectlyOrThroughTheBatchFileWhenTheLineIsLong) {
+  WriteText(setup.toolFolder + "flvbind.exe",
+            "#!/bin/sh\nout=$1; shift; cat \"$@\" > \"$out\"\n");
+  QFile::setPermissions(setup.toolFolder + "flvbind.exe", QFile::permissions(setup.toolFolder + "flvbind.exe") | QFile::ExeOwner);
+  const QString longName = QString(60, QChar(u'长'));
+  for (int i = 1; i <= 50; ++i)
+    Converted("9001", longName + QString("-%1").arg(i, 4, 10, QChar('0')), ".flv");
+  Converted("9002", "第二集-0001", ".flv");
+  Converted("9002", "第二集-0002", ".flv");
+
+  Run(postproc::ToolPage::Converted);
+
+  QFile batch(setup.toolFolder + "tbing.bat");
+  ASSERT_TRUE(batch.open(QIODevice::ReadOnly));
+  const QString text = platform::FromAnsi(batch.readAll());
+  EXPECT_FALSE(text.contains("chcp"));
+  EXPECT_EQ(text.count(" -cat ") + text.count(longName), 51);  // the output and the fifty inputs
+  EXPECT_GT(SizeOf(Out(longName + ".flv")), 0);
+  EXPECT_EQ(SizeOf(Out("第二集.flv")), 2 * qint64(QByteArray("converted 第二集-0001").size()));
+}
+
+// A cancel while a converted-files tool runs stops waiting at once; the end step ends the tool and
+// removes what it wrote.
+TEST_F(SmartMergeTest, ACancelledConversionMergeEndsTheToolAndRemovesItsOutput) {
+  WriteText(setup.toolFolder + "flvbind.exe",
+            "#!/bin/sh\ntouch \"$1\" \"$1.\\$\\$\\$\"\nwhile :; do sleep 0.1; done\n");
+  QFile::setPermissions(setup.toolFolder + "flvbind.exe", QFile::permissions(setup.toolFolder + "flvbind.exe") | QFile::ExeOwner);
+  Converted("9001", "第一集-0001", ".flv");
+  Converted("9001", "第一集-0002", ".flv");
+  cancelAfterPolls = 50;
+  // A start while the run waits (the window's events run meanwhile) is turned away.
+  std::optional<bool> nestedStart;
+  view.processEvents = [this, &nestedStart] {
+    if (!nestedStart) {
+      QList<postproc::ToolRow> none;
+      nestedStart = merge.Run(postproc::ToolPage::Downloaded, none, table, setup, options, view);
+    }
+    if (--cancelAfterPolls == 0) merge.Cancel();
+  };
+
+  Run(postproc::ToolPage::Converted);
+
+  EXPECT_EQ(nestedStart, std::optional<bool>(false));
+
+  EXPECT_EQ(statuses.last(), "合并任务已经取消");
+  EXPECT_EQ(groups.first, 0);
+  EXPECT_FALSE(QFileInfo::exists(Out("第一集.flv")));
+  EXPECT_FALSE(QFileInfo::exists(Out("第一集.flv.$$$")));
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+namespace platform {
+
+// Ends (SIGTERM) every process of this user started from a file named one of `names` (its first
+// 15 characters, as the kernel keeps them), compared without regard to case; the number signalled.
+int TerminateProcessesNamed(const QStringList& names);
+
+}  // namespace platform
