@@ -31,6 +31,8 @@ void StartTaskWorker(Session& session, engine::WorkerHost& host, tasks::Rmusic& 
   settings.installFolder = session.installFolder;
   settings.cookieSite = session.deploy.cookieSite;
   settings.siteKeys = session.deploy.sites;
+  settings.updateBase = session.deploy.update;
+  settings.downloaderMd5 = session.deploy.downrtmpMd5;
   static const auto branches = std::make_shared<engine::EngineBranches>();
   auto* worker = new engine::TDownload(
       task, platform::ToAnsi(session.site.L), platform::ToAnsi(task.Referer.get()),

@@ -213,6 +213,8 @@ DownloadRun::AfterFailure DownloadRun::HandleFailedAttempt(qint64 outcome) {
     case result::kCannotCreate:
     case result::kCannotWrite:
       return HandleFileFailure(outcome);
+    case result::kRunEnds:
+      return AfterFailure::EndRun;
     case result::kEndedShort:
       if (attemptCounter_ > 2) {
         Log(QStringLiteral("无法与目标建立连接,正在重新建立连接...") + code, 3);

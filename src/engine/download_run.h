@@ -35,6 +35,7 @@ inline constexpr qint64 kEndedShort = -99;
 inline constexpr qint64 kResolveAgain = -999;
 inline constexpr qint64 kCannotCreate = -911;
 inline constexpr qint64 kCannotWrite = -912;  // a write into the temporary file failed
+inline constexpr qint64 kRunEnds = -913;      // nothing more can be tried (a tool is missing)
 inline constexpr qint64 kNoRequest = 1308;
 }  // namespace result
 
@@ -59,6 +60,8 @@ class DownloadRun {
   void RecordStatusCode();
   void PublishProgress();
   void MarkComplete();
+  // Closes the temporary file's stream and ends the attempt's request.
+  void CloseAttempt();
   void DiskFullBalloon();
 
   qint64 Transfer(const QByteArray& address, const QString& targetPath);
@@ -162,7 +165,6 @@ class DownloadRun {
   // Writes what the buffer holds to the temporary file; false (and the reason kept) when the file
   // took less.
   bool Flush();
-  void CloseAttempt();
 
   int renewalBudget_ = 0;
   int attemptCounter_ = 0;

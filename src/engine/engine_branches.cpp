@@ -3,10 +3,12 @@
 #include "engine/download_run.h"
 #include "engine/file_names.h"
 #include "engine/live_recording.h"
+#include "engine/media_repair.h"
 #include "engine/liveness.h"
 #include "engine/page_fetch.h"
 #include "engine/playlist_download.h"
 #include "engine/resolvers/resolve_address.h"
+#include "engine/rtmp_download.h"
 #include "engine/service_renewal.h"
 #include "engine/site_renewals.h"
 #include "engine/source_family.h"
@@ -113,6 +115,28 @@ bool EngineBranches::SaveLiveRecording(DownloadRun& run) {
 void EngineBranches::FetchSubtitle(DownloadRun& run) {
   FetchSubtitles(run.FTargetPath, run.task.SubtitleUrl.get(), run.env.settings.toolFolder,
                  run.env.settings.installFolder);
+}
+
+qint64 EngineBranches::DownloadRtmp(DownloadRun& run) {
+  RtmpDownloadView view{run.task,
+                        run.FLabel,
+                        run.FTargetPath,
+                        run.env.settings.toolFolder,
+                        run.env.settings.updateBase,
+                        run.env.settings.downloaderMd5,
+                        run.FAddress,
+                        run.FSwfUrl,
+                        run.FPlayPath,
+                        run.FTotal,
+                        run.FReceived,
+                        [&run](const QString& text, int level) { run.Log(text, level); },
+                        [&run] { run.CloseAttempt(); },
+                        [&run] { run.MarkComplete(); }};
+  return engine::DownloadRtmp(view);
+}
+
+void EngineBranches::RebaseFlvTimestamps(DownloadRun&, const QString& path) {
+  engine::RebaseFlvTimestamps(path);
 }
 
 }  // namespace engine

@@ -33,6 +33,8 @@ struct EngineSettings {
   QString installFolder;  // ends with "/": the installation, which may hold them too
   QString cookieSite;     // the portal whose renewal text is the worker's cookie; empty: none
   platform::SiteKeys siteKeys;
+  QString updateBase;     // the update server, which serves the RTMP downloader
+  QString downloaderMd5;  // the RTMP downloader's expected digest
 };
 
 }  // namespace engine

@@ -21,9 +21,19 @@ QString CommandName(const QString& processFolder) {
   return QString::fromLocal8Bit(comm.readAll().trimmed());
 }
 
+// The parent's id from "stat": the fourth field, after the name in parentheses (which may hold
+// blanks and parentheses itself).
+pid_t ParentOf(const QString& processFolder) {
+  QFile stat(processFolder + "/stat");
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = stat.readAll();
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).simplified().split(' ');
+  return fields.size() > 1 ? fields[1].toInt() : -1;
+}
+
 }  // namespace
 
-int TerminateProcessesNamed(const QStringList& names) {
+int TerminateProcessesNamed(const QStringList& names, ProcessScope scope) {
   const uid_t me = getuid();
   const pid_t self = getpid();
   int signalled = 0;
@@ -34,6 +44,7 @@ int TerminateProcessesNamed(const QStringList& names) {
     const QString folder = "/proc/" + entry;
     struct stat owner {};
     if (stat(folder.toLocal8Bit().constData(), &owner) != 0 || owner.st_uid != me) continue;
+    if (scope == ProcessScope::OwnChildren && ParentOf(folder) != self) continue;
     const QString program = CommandName(folder);
     const bool named = std::any_of(names.begin(), names.end(), [&program](const QString& name) {
       return name.left(kCommandNameLength).compare(program, Qt::CaseInsensitive) == 0;

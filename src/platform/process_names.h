@@ -6,6 +6,8 @@ namespace platform {
 
 // Ends (SIGTERM) every process of this user started from a file named one of `names` (its first
 // 15 characters, as the kernel keeps them), compared without regard to case; the number signalled.
-int TerminateProcessesNamed(const QStringList& names);
+enum class ProcessScope { AllOfThisUser, OwnChildren };
+int TerminateProcessesNamed(const QStringList& names,
+                            ProcessScope scope = ProcessScope::AllOfThisUser);
 
 }  // namespace platform

@@ -1,0 +1,180 @@
+// RTMP downloads through a scripted downloader: the command lines, resume with " -e", the progress
+// and failure signs of its output, and what a run without a size leads to.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "engine/download_run.h"
+#include "engine/rtmp_download.h"
+#include "engine_fixture.h"
+#include "platform/clock.h"
+
+namespace engine_test {
+namespace {
+
+const QByteArray kFlvHead("FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00", 13);
+
+// Records its arguments, appends the payload to the --flv file and prints the scripted output, one
+// line at a time as a downloader does.
+constexpr char kDownloader[] =
+    "#!/bin/sh\n"
+    "here=$(dirname \"$0\")\n"
+    "echo \"$*\" >> \"$here/args\"\n"
+    "out=''\n"
+    "while [ $# -gt 0 ]; do [ \"$1\" = --flv ] && out=$2; shift; done\n"
+    "cat \"$here/payload\" >> \"$out\"\n"
+    "for part in \"$here\"/output.*; do cat \"$part\"; sleep 0.1; done\n";
+
+class RtmpDownloadTest : public ::testing::Test {
+ protected:
+  RtmpDownloadTest() {
+    platform::SetAppClock(&clock);
+    QDir().mkpath(tools);
+    task.PageUrl.set("http://page.example/v?id=1&format=high");
+  }
+  ~RtmpDownloadTest() override { platform::SetAppClock(nullptr); }
+
+  void InstallDownloader(const QByteArray& output, const QByteArray& payload) {
+    Write(tools + engine::kRtmpDownloader, kDownloader);
+    QFile::setPermissions(tools + engine::kRtmpDownloader,
+                          QFile::permissions(tools + engine::kRtmpDownloader) | QFile::ExeOwner);
+    for (const QString& old : QDir(tools).entryList({"output.*"})) QFile::remove(tools + old);
+    const QList<QByteArray> lines = output.split('\n');
+    for (int i = 0; i < lines.size(); ++i)
+      Write(tools + QString("output.%1").arg(i, 2, 10, QChar('0')), lines[i] + (i + 1 < lines.size() ? "\n" : ""));
+    Write(tools + "payload", payload);
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  QByteArray Args() const { return ReadAll(tools + "args"); }
+
+  qint64 Download() {
+    engine::RtmpDownloadView view{task, "L:", target, tools, "http://127.0.0.1:1", {},
+                                  "rtmp://127.0.0.1/vod/mp4:clip.mp4", {}, {}, total, received,
+                                  [this](const QString& text, int) { logs << text; },
+                                  [] {}, [this] { ++completions; }};
+    return engine::DownloadRtmp(view);
+  }
+
+  platform::ManualClock clock;
+  QTemporaryDir folder;
+  QString tools = folder.path() + "/tools/";
+  QString target = folder.path() + "/clip.flv";
+  tasks::Rmusic task;
+  qint64 total = 0;
+  qint64 received = 0;
+  int completions = 0;
+  QStringList logs;
+};
+
+TEST(RtmpCommandLine, EachSiteGetsItsForm) {
+  struct Case {
+    const char* sourceName;
+    const char* sourceKey;
+    const char* swf;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"搜狐高清", "", "http://s/p.swf",
+       R"("/t/d.exe" -r "rtmp://h/a" --swfUrl  "http://s/p.swf"  --pageUrl "http://p/v?id=1"  --flv "/a/c.flv.bc")"},
+      {"优酷高清", "YOUKUHD", "ignored",
+       R"("/t/d.exe" -r "rtmp://h/a" --swfUrl  "http://found/f.swf" --flv "/a/c.flv.bc")"},
+      {"搜狐", "SOHUHD", "",
+       R"("/t/d.exe"  -r "rtmp://h/a" -a "vod" -y "mp4/v/1.mp4" --swfUrl  ""  --pageUrl "http://p/v?id=1"  --flv "/a/c.flv.bc")"},
+      {"其他", "", "",
+       R"("/t/d.exe" -r "rtmp://h/a" --playpath "mp4:a.mp4" --swfUrl  ""  --pageUrl "http://p/v?id=1"  --flv "/a/c.flv.bc")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sourceName);
+    tasks::Rmusic task;
+    task.SourceName.set(QString::fromUtf8(c.sourceName));
+    task.SourceKey.set(c.sourceKey);
+    task.SwfUrl.set(c.swf);
+    task.PageUrl.set("http://p/v?id=1&format=super");
+    const QByteArray address = QByteArray(c.sourceKey).isEmpty() && QByteArray(c.swf).isEmpty()
+                                   ? "rtmp://h/a/mp4:a.mp4"
+                                   : "rtmp://h/a";
+    QString expected = QString::fromUtf8(c.expected);
+    if (address.endsWith(".mp4")) expected.replace("\"rtmp://h/a\"", "\"rtmp://h/a/mp4:a.mp4\"");
+    EXPECT_EQ(engine::RtmpCommandLine(task, "/t/d.exe", address, " http://found/f.swf ", "mp4/v/1.mp4",
+                                      "/a/c.flv"),
+              expected);
+  }
+}
+
+TEST(RtmpProgress, ReadsTheDownloadedAmountAndThePercentage) {
+  const auto progress = engine::ParseRtmpProgress("\r1234.500 kB / 12.30 sec (45.6%)");
+  ASSERT_TRUE(progress);
+  EXPECT_DOUBLE_EQ(progress->kilobytes, 1234.5);
+  EXPECT_DOUBLE_EQ(progress->percent, 45.6);
+  EXPECT_FALSE(engine::ParseRtmpProgress("INFO: Metadata: duration 12.30 sec"));
+  EXPECT_FALSE(engine::ParseRtmpProgress("sec at the start"));
+  EXPECT_FALSE(engine::ParseRtmpProgress("\rno number kB / 1 sec"));
+}
+
+TEST_F(RtmpDownloadTest, OutputsDecideTheResult) {
+  struct Case {
+    const char* name;
+    const char* output;
+    qint64 result;
+    qint64 totalSize;  // the task's afterwards
+  };
+  const Case cases[] = {
+      {"whole, total from the first percentage",
+       "\r1000.000 kB / 1.00 sec (50.0%)\r2000.000 kB / 2.00 sec (100.0%)\n", engine::result::kComplete,
+       2000000},
+      {"error after 95 %", "\r1960.000 kB / 2 sec (98.0%)\nERROR: closing\n", engine::result::kComplete,
+       2000000},
+      {"error before 95 %", "\r500.000 kB / 1 sec (25.0%)\nERROR: lost\n", engine::result::kEndedShort,
+       2000000},
+      {"ends far short", "\r500.000 kB / 1 sec (25.0%)\n", engine::result::kEndedShort, 2000000},
+      {"cannot open its output", "Failed to open file\n", engine::result::kEndedShort, -1},
+      {"no size ever told", "\r500.000 kB / 1 sec\n", engine::result::kEndedShort, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(target);
+    QFile::remove(target + ".bc");
+    task.TotalSize = -1;
+    task.Done = 0;
+    InstallDownloader(c.output, kFlvHead + FlvBytes(3000).mid(13));
+    EXPECT_EQ(Download(), c.result);
+    EXPECT_EQ(task.TotalSize, c.totalSize);
+    const bool complete = c.result == engine::result::kComplete;
+    EXPECT_EQ(QFile::exists(target), complete);
+    EXPECT_EQ(QFile::exists(target + ".bc"), !complete);  // kept for the resume
+  }
+}
+
+// A resumed file loses its half tag and the downloader gets " -e" once; a YOUKUHD stream starts
+// from nothing every time.
+TEST_F(RtmpDownloadTest, AResumeRepairsTheTailAndAddsTheResumeOptionOnce) {
+  const QByteArray whole = kFlvHead + QByteArray::fromHex("120000020000000000000061620000000d");
+  for (const char* key : {"", "YOUKUHD"}) {
+    SCOPED_TRACE(key);
+    task.SourceKey.set(key);
+    QFile::remove(tools + "args");
+    Write(target + ".bc", whole + QByteArray::fromHex("09001000"));  // a tag's head, cut short
+    InstallDownloader("\r1.000 kB / 1 sec (100.0%)\n", "NEW");
+    Download();
+    const bool youku = QByteArray(key) == "YOUKUHD";
+    EXPECT_EQ(Args().count(" -e"), youku ? 0 : 1);
+    EXPECT_TRUE(Args().trimmed().endsWith(youku ? ".bc" : ".bc -e"));
+    EXPECT_EQ(ReadAll(target + ".bc").isEmpty() ? ReadAll(target) : ReadAll(target + ".bc"),
+              youku ? QByteArray("NEW") : whole + "NEW");
+  }
+}
+
+TEST_F(RtmpDownloadTest, AMissingDownloaderThatCannotBeFetchedEndsTheRun) {
+  EXPECT_EQ(Download(), engine::result::kRunEnds);
+  EXPECT_TRUE(logs.contains("L:找不到rtmp下载模块,请安装最新版Vemlor"));
+  EXPECT_TRUE(logs.contains("更新rtmp下载组件失败"));
+}
+
+}  // namespace
+}  // namespace engine_test
