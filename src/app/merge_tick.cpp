@@ -20,17 +20,26 @@ bool JoinersPresent(const Session& session) {
   return true;
 }
 
+// The joiner beside the program replaces the one in the tool folder; when that cannot be done
+// (no such file, the same folder, a full disk) the one there stays.
+void ReplaceJoiner(const Session& session, const char* joiner) {
+  const QString source = session.installFolder + joiner;
+  const QString target = session.toolFolder + joiner;
+  if (session.installFolder.isEmpty() || !QFileInfo::exists(source) ||
+      QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+    return;
+  const QString fresh = target + ".new";
+  QFile::remove(fresh);
+  if (!QFile::copy(source, fresh)) return;
+  QFile::remove(target);
+  QFile::rename(fresh, target);
+}
+
 // Once a run: the joiners beside the program replace those in the tool folder.
 void CopyJoinersOnce(Session& session) {
   if (session.joinersCopied) return;
   session.joinersCopied = true;
-  if (session.installFolder.isEmpty()) return;
-  for (const char* joiner : kJoiners) {
-    const QString source = session.installFolder + joiner;
-    if (!QFileInfo::exists(source)) continue;
-    QFile::remove(session.toolFolder + joiner);
-    QFile::copy(source, session.toolFolder + joiner);
-  }
+  for (const char* joiner : kJoiners) ReplaceJoiner(session, joiner);
 }
 
 void StartMergeUnlessRunning(Session& session, const MergeTickServices& services) {
@@ -72,12 +81,7 @@ postproc::MergeSetup MergeSetupOf(const Session& session) {
 }
 
 bool RefreshJoiners(Session& session) {
-  for (const char* joiner : kJoiners) {
-    const QString source = session.installFolder + joiner;
-    if (session.installFolder.isEmpty() || !QFileInfo::exists(source)) continue;
-    QFile::remove(session.toolFolder + joiner);
-    QFile::copy(source, session.toolFolder + joiner);
-  }
+  for (const char* joiner : kJoiners) ReplaceJoiner(session, joiner);
   return JoinersPresent(session);
 }
 

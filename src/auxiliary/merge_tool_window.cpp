@@ -25,7 +25,8 @@ QTreeWidget* FileList() {
   list->setColumnWidth(1, 260);
   list->setColumnWidth(2, 90);
   list->setColumnWidth(3, 110);
-  list->header()->resizeSection(4, 0);  // the format word is there for the merge, not for the eye
+  list->header()->setStretchLastSection(false);
+  list->setColumnWidth(4, 0);  // the format word is there for the merge, not for the eye
   return list;
 }
 
@@ -118,6 +119,7 @@ void TTntForm8::Open() {
   const QString output = postproc::ToolOutputFolder(session_.album.albumFolder, session_.localeId);
   QDir().mkpath(output);
   TntEdit1->setText(output);
+  merge_.ClearCancel();
   Label2->setText("准备就绪...");
   ProgressBar1->setValue(0);
   TntPageControl2->setCurrentIndex(0);

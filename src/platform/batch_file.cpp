@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <optional>
 
 #include "platform/locale_codepage.h"
 #include "platform/process_runner.h"
@@ -28,10 +27,7 @@ bool WriteBatchFile(const QString& path, const QStringList& lines) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-namespace {
-
-// The command lines of a batch file written by WriteBatchFile; nothing when it cannot be read.
-std::optional<QStringList> BatchCommands(const QString& path) {
+std::optional<QStringList> ReadBatchCommands(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = file.readAll();
@@ -43,21 +39,17 @@ std::optional<QStringList> BatchCommands(const QString& path) {
   return commands;
 }
 
-}  // namespace
-
-int RunBatchFile(const QString& path, const OutputWatch* watch) {
-  const std::optional<QStringList> commands = BatchCommands(path);
+int RunBatchCommands(const QStringList& commands, const OutputWatch* watch) {
   int exitCode = -1;
-  for (const QString& line : commands.value_or(QStringList()))
+  for (const QString& line : commands)
     exitCode = watch ? RunWatchingOutput(line, *watch)
                      : RunAndWait(line, {}, ChildProcess::Output::Hidden);  // a hidden window
   return exitCode;
 }
 
-int RunBatchFileUntilCancelled(const QString& path, const std::function<bool()>& cancelled) {
-  const std::optional<QStringList> commands = BatchCommands(path);
+int RunBatchCommandsUntilCancelled(const QStringList& commands, const std::function<bool()>& cancelled) {
   int exitCode = -1;
-  for (const QString& line : commands.value_or(QStringList())) {
+  for (const QString& line : commands) {
     exitCode = RunUntilCancelled(line, cancelled);
     if (cancelled && cancelled()) return -1;
   }

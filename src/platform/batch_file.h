@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/process_runner.h"
 
@@ -12,12 +13,15 @@ namespace platform {
 // every path still reaches the programs it names.
 bool WriteBatchFile(const QString& path, const QStringList& lines);
 
-// Runs a batch file written by WriteBatchFile, without a shell: "chcp" lines are skipped, every
-// other non-empty line runs as one command line (split as the command-line rules say), its output
-// hidden or, with a watch, read by it, and is waited for. The exit code of the last command; -1
-// when the file cannot be read or none ran.
-int RunBatchFile(const QString& path, const OutputWatch* watch = nullptr);
-// The same, each command run with RunUntilCancelled: -1 at once when `cancelled` says so.
-int RunBatchFileUntilCancelled(const QString& path, const std::function<bool()>& cancelled);
+// The command lines of a batch file written by WriteBatchFile: every non-empty line but the
+// "chcp" ones; nothing when it cannot be read.
+std::optional<QStringList> ReadBatchCommands(const QString& path);
+
+// Runs batch command lines in turn without a shell, each split as the command-line rules say and
+// waited for, its output hidden or, with a watch, read by it. The exit code of the last; -1 when
+// none ran.
+int RunBatchCommands(const QStringList& commands, const OutputWatch* watch = nullptr);
+// The same, each run with RunUntilCancelled: -1 at once when `cancelled` says so.
+int RunBatchCommandsUntilCancelled(const QStringList& commands, const std::function<bool()>& cancelled);
 
 }  // namespace platform

@@ -50,7 +50,7 @@ int TerminateProcessesNamed(const QStringList& names, ProcessScope scope) {
       return name.left(kCommandNameLength).compare(program, Qt::CaseInsensitive) == 0;
     });
     if (program.isEmpty() || !named) continue;
-    if (kill(pid, SIGTERM) == 0) ++signalled;
+    if (kill(pid, SIGKILL) == 0) ++signalled;
   }
   return signalled;
 }

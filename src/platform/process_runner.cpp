@@ -123,14 +123,20 @@ int RunAndWait(const QString& commandLine, const QString& workingFolder,
 
 int RunWatchingOutput(const QString& commandLine, const OutputWatch& watch) {
   ChildProcess process;
-  if (!process.Start(commandLine, {}, ChildProcess::Output::Piped)) return -1;
+  if (!process.Start(commandLine, watch.workingFolder, ChildProcess::Output::Piped)) return -1;
   QByteArray block;
-  while (!watch.keepReading || watch.keepReading()) {
+  bool reading = true;
+  for (;;) {
+    reading = (!watch.keepReading || watch.keepReading()) && reading;
     const ChildProcess::Read read = process.ReadOutput(&block, kOutputBlockBytes, kPollMs);
     if (read == ChildProcess::Read::End) break;
-    if (read == ChildProcess::Read::Data && watch.onBlock) watch.onBlock(block);
+    if (read == ChildProcess::Read::Data && reading && watch.onBlock) watch.onBlock(block);
   }
-  return process.WaitForExit();
+  while (process.IsRunning()) {
+    if (watch.keepReading) watch.keepReading();
+    AppClock().SleepMs(kPollMs);
+  }
+  return process.ExitCode();
 }
 
 int RunUntilCancelled(const QString& commandLine, const std::function<bool()>& cancelled) {

@@ -45,10 +45,14 @@ int RunAndWait(const QString& commandLine, const QString& workingFolder = {},
 // Watches a program's output while it runs.
 struct OutputWatch {
   std::function<void(const QByteArray& block)> onBlock;  // each block read, at most 256 bytes
-  std::function<bool()> keepReading;  // asked between reads (and every 100 ms); false stops them
+  // Asked between reads (at least every 100 ms), until the program ends; false: no more blocks.
+  std::function<bool()> keepReading;
+  QString workingFolder;
 };
-// Starts the command line with its output piped, reads it until it closes or the watch stops
-// reading, then waits for the program in every case; -1 when it cannot start.
+// Starts the command line with its output piped and hands its blocks to the watch until it
+// closes or the watch stops reading; then waits for the program in every case, still draining its
+// output (a full pipe would stop it) and still asking the watch, so a window stays alive; -1 when
+// it cannot start.
 int RunWatchingOutput(const QString& commandLine, const OutputWatch& watch);
 
 // Starts the command line hidden and polls it every 100 ms: its exit code when it ends, or -1 at

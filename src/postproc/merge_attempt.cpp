@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cmath>
-#include <mutex>
 
 #include "platform/batch_file.h"
 #include "platform/locale_codepage.h"
@@ -113,10 +112,9 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
   if (in.taskCount > 1) {
     QDir().mkpath(mergeFolder);
     const QString batchPath = setup.toolFolder + QStringLiteral("tbing.bat");
-    const std::lock_guard batchLock(BatchFileLock());
-    if (platform::WriteBatchFile(batchPath, batch) &&
-        !QFileInfo::exists(mergeFolder + in.batchOutputName))
-      platform::RunBatchFile(batchPath);
+    if (const std::optional<QStringList> commands = WriteBatchForRun(batchPath, batch);
+        commands && !QFileInfo::exists(mergeFolder + in.batchOutputName))
+      platform::RunBatchCommands(*commands);
   }
   if (window.showStatus) window.showStatus({});
   flags.batchRunning = false;

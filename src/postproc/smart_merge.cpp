@@ -1,9 +1,11 @@
 #include "postproc/smart_merge.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <mutex>
+#include <algorithm>
+#include <optional>
 
 #include "platform/batch_file.h"
 #include "platform/clock.h"
@@ -20,7 +22,6 @@ namespace postproc {
 namespace {
 
 constexpr int kLongestDirectCommand = 5000;
-constexpr qint64 kBatchLockPollMs = 50;
 constexpr qint64 kCancelSettleMs = 1000;
 
 const QString kConvertedFolder = QStringLiteral("转换/");
@@ -57,18 +58,6 @@ QString GroupText(int number) {
   return QStringLiteral("正在合并第") + QString::number(number) + QStringLiteral("组文件......");
 }
 
-// Holds the batch file's lock for one write and run, waiting for the automatic merge's batch
-// with the window kept alive.
-std::unique_lock<std::mutex> LockBatchFile(const SmartMergeView& view) {
-  std::unique_lock lock(BatchFileLock(), std::try_to_lock);
-  while (!lock.owns_lock()) {
-    view.processEvents();
-    platform::AppClock().SleepMs(kBatchLockPollMs);
-    lock.try_lock();
-  }
-  return lock;
-}
-
 // One group of a page: its members' paths and the names of its output.
 struct GroupFiles {
   QString inputList;  // " \"path\"  " per member
@@ -77,7 +66,7 @@ struct GroupFiles {
   QString batchOutputName;
   QString finalName;
   qint64 firstSize = 0;
-  // Downloaded files renamed to their safe names for the batch: safe path -> own path.
+  // Downloaded files under their safe names for the batch: safe path -> own path.
   QList<std::pair<QString, QString>> renamed;
 };
 
@@ -103,8 +92,9 @@ GroupFiles DownloadedGroup(const QList<ToolRow>& rows, const QString& key,
     if (safeNames) {
       const QString safe = SafeName(ownBase);
       const QString own = setup.albumFolder + ownBase + ext;
-      if (QFileInfo::exists(own) && QFile::rename(own, setup.albumFolder + safe + ext))
-        files.renamed << std::pair{setup.albumFolder + safe + ext, own};
+      if (QFileInfo::exists(own)) QFile::rename(own, setup.albumFolder + safe + ext);
+      // One left under its safe name by an interrupted merge gets its own name back too.
+      files.renamed << std::pair{setup.albumFolder + safe + ext, own};
       base = safe;
     }
     AddMember(files, setup.albumFolder + base + ext);
@@ -220,6 +210,16 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
         continue;
       }
       const QString output = out + files.finalName;
+      // An output folder that holds the inputs could name an input as the output: it would be
+      // deleted or written over. Such a group is left alone.
+      const bool outputIsInput = std::any_of(files.paths.begin(), files.paths.end(), [&](const QString& path) {
+        return QFileInfo(path).absoluteFilePath() == QFileInfo(output).absoluteFilePath() ||
+               QFileInfo(path).absoluteFilePath() == QFileInfo(out + files.batchOutputName).absoluteFilePath();
+      });
+      if (outputIsInput) {
+        UndoRenaming(files, out);
+        continue;
+      }
       if (options.ignoreMerged && QFileInfo::exists(output)) {
         UndoRenaming(files, out);
         finishGroup(key, k);
@@ -232,23 +232,23 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
         view.processEvents();
         return cancelled_;
       };
+      const auto keepWaiting = [&cancelled] { return !cancelled(); };
+      view.setJoiner(0);
       if (page == ToolPage::Downloaded) {
         const QStringList batch = JoinerBatch(setup, "." + format, out + files.batchOutputName,
                                               files.inputList, files.firstSize, true);
-        view.setJoiner(0);
         const platform::OutputWatch watch{
-            [&view](const QByteArray& block) { ShowJoinerPercent(block, view); },
-            [&cancelled] { return !cancelled(); }};
-        const auto lock = LockBatchFile(view);
-        if (platform::WriteBatchFile(batchPath, batch)) platform::RunBatchFile(batchPath, &watch);
+            [&view](const QByteArray& block) { ShowJoinerPercent(block, view); }, keepWaiting,
+            QCoreApplication::applicationDirPath()};
+        if (const std::optional<QStringList> commands = WriteBatchForRun(batchPath, batch, keepWaiting))
+          platform::RunBatchCommands(*commands, &watch);
       } else {
         const QString line = ToolCommandLine(files, format, setup, output);
         if (line.size() <= kLongestDirectCommand) {
           platform::RunUntilCancelled(line, cancelled);
-        } else {
-          const auto lock = LockBatchFile(view);
-          if (platform::WriteBatchFile(batchPath, {line}))
-            platform::RunBatchFileUntilCancelled(batchPath, cancelled);
+        } else if (const std::optional<QStringList> commands =
+                       WriteBatchForRun(batchPath, {line}, keepWaiting)) {
+          platform::RunBatchCommandsUntilCancelled(*commands, cancelled);
         }
         if (cancelled_) unfinishedOutput = output;
       }

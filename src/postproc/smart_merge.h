@@ -55,6 +55,8 @@ class SmartMerge {
            const MergeSetup& setup, const SmartMergeOptions& options, const SmartMergeView& view);
   // "取消": the run stops before its next group (page 1) or stops waiting at once (page 2).
   void Cancel() { cancelled_ = true; }
+  // Opening the window starts with no cancel, even while a run goes on.
+  void ClearCancel() { cancelled_ = false; }
   bool Running() const { return running_; }
 
  private:

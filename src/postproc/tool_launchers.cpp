@@ -11,8 +11,9 @@ namespace postproc {
 
 void LaunchConverter(const QString& siteBase, const LaunchServices& services) {
   // Opened with creation allowed: the key is there after the first use, as the converter expects.
-  const std::optional<platform::RegistryKey> key =
+  std::optional<platform::RegistryKey> key =
       platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvicover", true);
+  if (!key) key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvicover", false);
   const QString folder = key ? key->ReadString("path").trimmed() : QString();
   bool installed = !folder.isEmpty();
   for (const char* file : {"/convert.exe", "/mencoder.exe", "/ffmpeg.exe"})
@@ -25,8 +26,9 @@ void LaunchConverter(const QString& siteBase, const LaunchServices& services) {
 
 void LaunchStandaloneMerge(const QString& installFolder, const QString& toolFolder,
                            const QString& siteBase, const LaunchServices& services) {
-  for (const char* file : {"bing.exe", "flvjoin.exe", "mp4join.exe"})
-    if (!QFileInfo::exists(toolFolder + file)) QFile::copy(installFolder + file, toolFolder + file);
+  if (!installFolder.isEmpty())
+    for (const char* file : {"bing.exe", "flvjoin.exe", "mp4join.exe"})
+      if (!QFileInfo::exists(toolFolder + file)) QFile::copy(installFolder + file, toolFolder + file);
   if (QFileInfo::exists(toolFolder + "bing.exe")) {
     services.start(toolFolder + "bing.exe");
     return;

@@ -40,6 +40,11 @@ QByteArray BuildValue(const QByteArray& key) {
   return {};
 }
 
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void WriteText(const QString& path, const QByteArray& text) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -374,6 +379,35 @@ TEST_F(SmartMergeTest, ACancelledConversionMergeEndsTheToolAndRemovesItsOutput) 
   EXPECT_EQ(groups.first, 0);
   EXPECT_FALSE(QFileInfo::exists(Out("第一集.flv")));
   EXPECT_FALSE(QFileInfo::exists(Out("第一集.flv.$$$")));
+}
+
+// A cancel on page 1 lets the running joiner finish, with the window kept alive meanwhile, and
+// stops before the next group.
+TEST_F(SmartMergeTest, ACancelledJoinFinishesItsGroupAndStopsBeforeTheNext) {
+  WriteText(setup.toolFolder + "flvjoin.exe",
+            "#!/bin/sh\necho 10%\nsleep 0.5\necho 100%\nout=$1; shift; echo joined > \"$out\"\n");
+  Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
+  Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
+  Segment("9002", "第二集-0001", ".flv", "youku/9001-0001.flv");
+  Segment("9002", "第二集-0002", ".flv", "youku/9001-0002.flv");
+  int pollsAfterCancel = 0;
+  view.processEvents = [this, &pollsAfterCancel] {
+    if (percents.contains(10) && !percents.contains(-1)) {
+      merge.Cancel();
+      percents << -1;  // cancelled once
+    } else if (percents.contains(-1)) {
+      ++pollsAfterCancel;
+    }
+  };
+
+  const QList<postproc::ToolRow> rows = Run(postproc::ToolPage::Downloaded);
+
+  EXPECT_GT(pollsAfterCancel, 0);  // the window's events ran while the joiner finished
+  EXPECT_FALSE(percents.contains(100));  // no more blocks are read after the cancel
+  EXPECT_EQ(ReadAll(Out("第一集.flv")), "joined\n");
+  EXPECT_FALSE(QFileInfo::exists(Out("第二集.flv")));
+  EXPECT_EQ(rows[0].image, 0);
+  EXPECT_EQ(statuses.last(), "合并任务已经取消");
 }
 
 }  // namespace
