@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "concatenate.h"
 #include "flv_join.h"
@@ -30,9 +31,15 @@ std::vector<std::string> WithoutEmptyFiles(const std::vector<std::string>& input
 
 void JoinFiles(const std::vector<std::string>& inputs, const std::string& outputPath,
                const char* formatName, const std::string& tempSuffix) {
+  JoinFiles(inputs, outputPath, formatName, tempSuffix, PrintPercent(stdout), {});
+}
+
+void JoinFiles(const std::vector<std::string>& inputs, const std::string& outputPath,
+               const char* formatName, const std::string& tempSuffix,
+               const Progress::Listener& listener, std::stop_token stop) {
   const std::vector<std::string> kept = WithoutEmptyFiles(inputs);
   if (kept.empty()) throw MediaError("nothing to join: every input is empty");
-  Progress progress(kept, stdout);
+  Progress progress(kept, listener, std::move(stop));
   TempOutput temp(outputPath, tempSuffix);
   // FLV into FLV is a plain tag copy; anything else (MP4 inputs, FLV into MP4) goes through
   // libavformat.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
+
+#include "progress.h"
 
 namespace media {
 
@@ -10,5 +13,11 @@ namespace media {
 // Prints progress to standard output. Throws MediaError.
 void JoinFiles(const std::vector<std::string>& inputs, const std::string& outputPath,
                const char* formatName, const std::string& tempSuffix);
+
+// As above, with progress going to `listener`. A stop requested through `stop` ends the join at
+// its next progress report with JoinCancelled, the temporary removed.
+void JoinFiles(const std::vector<std::string>& inputs, const std::string& outputPath,
+               const char* formatName, const std::string& tempSuffix,
+               const Progress::Listener& listener, std::stop_token stop);
 
 }  // namespace media
