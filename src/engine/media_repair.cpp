@@ -87,7 +87,7 @@ void RepairMp4Tail(const QString& path, const QString& label, const RepairLog& l
   const qint64 size = file.size();
   qint64 position = 0;
   while (position < size) {
-    uchar head[kLargeBoxHead];
+    uchar head[kLargeBoxHead] = {};
     qint64 boxSize = -1;
     if (file.seek(position) && file.read(reinterpret_cast<char*>(head), kSmallestBox) == kSmallestBox) {
       boxSize = qFromBigEndian<quint32>(head);
@@ -98,7 +98,8 @@ void RepairMp4Tail(const QString& path, const QString& label, const RepairLog& l
                       ? qint64(qFromBigEndian<quint64>(head + kSmallestBox) & 0x7fffffffffffffffULL)
                       : -1;
     }
-    if (boxSize < kSmallestBox || boxSize > size - position) {
+    const qint64 headSize = qFromBigEndian<quint32>(head) == 1 ? kLargeBoxHead : kSmallestBox;
+    if (boxSize < headSize || boxSize > size - position) {
       file.close();
       CutTail(path, size - position, label, log);
       return;

@@ -97,6 +97,10 @@ TEST_F(MediaRepairTest, AnMp4LosesAPartialLastBox) {
       {"partial last box", whole + Box("mdat", 9000).left(700), whole},
       {"a box header cut short", whole + QByteArray("\x00\x00", 2), whole},
       {"a box of size 0 never ends the walk", whole + Box("free", 8).replace(0, 4, QByteArray(4, '\0')), whole},
+      {"a 64-bit size smaller than its own header",
+       whole + QByteArray::fromHex("00000001667265650000000000000009") + "yyyyyyyyy", whole},
+      {"a whole box with a 64-bit size", whole + QByteArray::fromHex("0000000166726565000000000000001a") + "0123456789",
+       whole + QByteArray::fromHex("0000000166726565000000000000001a") + "0123456789"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
