@@ -51,6 +51,7 @@ int RunWindowed(app::Session& session) {
   if (outcome == app::StartupOutcome::Ended) return 0;
   window.ApplyState();
   window.show();
+  if (outcome == app::StartupOutcome::ProxySetup) window.OpenProxySettings();
   // A first visit asks for the folder and the naming choices before anything is downloaded.
   if (session.openNewTaskDialog) {
     auto* newTask = new auxiliary::TTntForm13(session, [&window] { window.Commands().StartAll(); }, &window);

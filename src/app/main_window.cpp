@@ -22,6 +22,7 @@
 #include "platform/shell_open.h"
 #include "platform/sound.h"
 #include "postproc/tool_launchers.h"
+#include "service/system_proxy.h"
 
 namespace app {
 namespace {
@@ -602,9 +603,17 @@ void TTntForm1::BuildTools() {
   mergeTool_ = new auxiliary::TTntForm8(
       session_, [this](const QString& folder) { OpenWithDesktop(folder, {}); }, standalone, this);
   connect(TntBitBtn13, &QPushButton::clicked, this, [this] { mergeTool_->Open(); });
+  proxyWindow_ = new auxiliary::TTntForm6(session_, [this] { Terminate(); }, service::SystemProxyText, this);
+  connect(TntBitBtn11, &QPushButton::clicked, this, &TTntForm1::OpenProxySettings);
   connect(TntBitBtn15, &QPushButton::clicked, this, standalone);
   connect(TntBitBtn23, &QPushButton::clicked, this,
           [this, launch] { postproc::LaunchConverter(session_.deploy.site, launch); });
+}
+
+void TTntForm1::OpenProxySettings() {
+  proxyWindow_->show();
+  proxyWindow_->raise();
+  proxyWindow_->activateWindow();
 }
 
 void TTntForm1::Terminate() {

@@ -19,6 +19,7 @@
 #include "app/task_commands.h"
 #include "auxiliary/merge_tool_window.h"
 #include "auxiliary/plan_windows.h"
+#include "auxiliary/proxy_window.h"
 #include "auxiliary/reparse_window.h"
 #include "platform/sleep_inhibitor.h"
 
@@ -37,6 +38,8 @@ class TTntForm1 : public QMainWindow {
   TaskCommands& Commands() { return commands_; }
   // Rows selected in the task list, in list order.
   QList<int> SelectedRows() const;
+  // "代理设置"; in proxy-setup mode leaving it ends the program.
+  void OpenProxySettings();
   // A tray balloon, or a log pane line where there is no tray.
   void ShowBalloon(const QString& title, const QString& text,
                    QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
@@ -119,6 +122,7 @@ class TTntForm1 : public QMainWindow {
   auxiliary::TTntForm16* planCountdown_ = nullptr;
   auxiliary::TTntForm12* shutdownWindow_ = nullptr;
   auxiliary::TTntForm8* mergeTool_ = nullptr;
+  auxiliary::TTntForm6* proxyWindow_ = nullptr;
   ReparseServices reparse_;  // what re-parse, the series check and the failure watch reach
 };
 

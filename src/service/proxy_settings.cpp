@@ -39,6 +39,21 @@ ProxySettings ReadProxySettings() {
   return settings;
 }
 
+bool WriteProxySettings(const ProxySettings& settings) {
+  auto key =
+      platform::RegistryKey::Open(platform::Hive::LocalMachine, "Software\\marwendle\\Proxy", true);
+  if (!key || !key->WriteString("Proxy", settings.host) ||
+      !key->WriteString("ProxyPort", settings.port) ||
+      !key->WriteString("ProxyUsername", settings.user) ||
+      !key->WriteString("useProxy", settings.useProxy))
+    return false;
+  if (platform::WriteSecret(kPasswordSecret, settings.password)) {
+    key->DeleteValue("ProxyPassword");
+    return true;
+  }
+  return key->WriteString("ProxyPassword", settings.password);
+}
+
 ProxySettings CurrentProxySettings() {
   QMutexLocker locker(&settingsLock);
   return currentSettings;

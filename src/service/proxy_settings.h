@@ -24,6 +24,10 @@ struct ProxySettings {
 // in the user's keyring); empty values when the key cannot be opened.
 ProxySettings ReadProxySettings();
 
+// Stores the values: the password in the keyring, and in the registry file in the clear only
+// where no keyring can hold it. False when the registry cannot be written.
+bool WriteProxySettings(const ProxySettings& settings);
+
 // The program's current proxy values; safe to use from any thread.
 ProxySettings CurrentProxySettings();
 void SetCurrentProxySettings(const ProxySettings& settings);

@@ -10,6 +10,7 @@
 #include "auxiliary/new_task_window.h"
 #include "auxiliary/merge_tool_window.h"
 #include "auxiliary/plan_windows.h"
+#include "auxiliary/proxy_window.h"
 #include "dispatch/plan_file.h"
 #include "tasks/file_base.h"
 #include "tasks/status_texts.h"
@@ -149,6 +150,23 @@ TEST_F(WindowTest, TheMergeToolOpensWithTheFinishedFilesOrSaysItsJoinersAreMissi
   EXPECT_EQ(tool->TntEdit1->text(), session.album.albumFolder + "合并/");
   EXPECT_EQ(tool->Label2->text(), "准备就绪...");
   EXPECT_EQ(tool->TntPageControl2->currentIndex(), 0);
+}
+
+// "代理设置" opens the proxy window; unchecking "禁用代理设置" opens its fields.
+TEST_F(WindowTest, TheProxyButtonOpensTheProxyWindow) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  window.TntBitBtn11->click();
+  auto* proxy = window.findChild<auxiliary::TTntForm6*>();
+  ASSERT_TRUE(proxy);
+  EXPECT_TRUE(proxy->isVisible());
+  EXPECT_EQ(proxy->windowTitle(), "代理设置");
+  EXPECT_TRUE(proxy->TntCheckBox1->isChecked());
+  EXPECT_FALSE(proxy->TntEdit1->isEnabled());
+  proxy->TntCheckBox1->click();
+  EXPECT_TRUE(proxy->TntEdit1->isEnabled());
+  proxy->TntButton2->click();
+  EXPECT_FALSE(proxy->isVisible());
 }
 
 TEST_F(WindowTest, ControlsReachTheStateAndBack) {

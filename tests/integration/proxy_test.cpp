@@ -62,16 +62,16 @@ class ThroughProxyTest : public ::testing::Test {
   ThroughProxyTest() { service.WriteFile("answer.txt", "through"); }
   ~ThroughProxyTest() override { service::SetCurrentProxySettings({}); }
 
-  // Stores the values as the proxy window does and loads them as start-up does.
+  // Stores the values as the proxy window does (the password in the keyring where there is one)
+  // and loads them as start-up does.
   void StoreProxy(const QString& useProxy, const QString& host, const QString& password) const {
-    auto key = platform::RegistryKey::Open(platform::Hive::LocalMachine,
-                                           "Software\\marwendle\\Proxy", true);
-    ASSERT_TRUE(key.has_value());
-    key->WriteString("Proxy", host);
-    key->WriteString("ProxyPort", QString::number(proxy.port()));
-    key->WriteString("ProxyUsername", kUser);
-    key->WriteString("ProxyPassword", password);
-    key->WriteString("useProxy", useProxy);
+    service::ProxySettings settings;
+    settings.host = host;
+    settings.port = QString::number(proxy.port());
+    settings.user = kUser;
+    settings.password = password;
+    settings.useProxy = useProxy;
+    ASSERT_TRUE(service::WriteProxySettings(settings));
     service::SetCurrentProxySettings(service::ReadProxySettings());
   }
 
