@@ -28,6 +28,7 @@ namespace app {
 namespace {
 
 constexpr int kColumnWidths[] = {75, 150, 125, 100, 100, 75, 100, 100, 75};
+constexpr int kBrowserWidth = 1000;
 
 // The handle dark on a light groove: the toolkit's own style draws a light handle on a darker
 // groove, so the bar seemed to run backwards (its handle looked like the empty part).
@@ -449,7 +450,8 @@ void TTntForm1::ConnectCommands() {
     SpeedLimitSelected(session_, index);
     TntComboBox1->setCurrentIndex(session_.window.TntComboBox1);
   });
-  connect(TntLabel8, &ClickableLabel::clicked, this, [this] { OpenInBrowser(session_.deploy.site + "/start.htm"); });
+  connect(TntLabel8, &ClickableLabel::clicked, this,
+          [this] { Browser()->Navigate(session_.deploy.site + "/start.htm", kBrowserWidth); });
   connect(TntBitBtn5, &QPushButton::clicked, this, [this] { Reparse(); });
   connect(TntLabel9, &ClickableLabel::clicked, this, [this] { SeriesCheck(session_, reparse_); });
   connect(&session_.timers.Timer4, &QTimer::timeout, this, [this] { FailureWatch(session_, reparse_); });
@@ -608,6 +610,12 @@ void TTntForm1::BuildTools() {
   connect(TntBitBtn15, &QPushButton::clicked, this, standalone);
   connect(TntBitBtn23, &QPushButton::clicked, this,
           [this, launch] { postproc::LaunchConverter(session_.deploy.site, launch); });
+}
+
+auxiliary::TTntForm5* TTntForm1::Browser() {
+  // Made on first use: the browser engine is a large part to start with every window.
+  if (!browser_) browser_ = new auxiliary::TTntForm5(this);
+  return browser_;
 }
 
 void TTntForm1::OpenProxySettings() {

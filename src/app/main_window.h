@@ -18,6 +18,7 @@
 #include "app/shutdown.h"
 #include "app/task_commands.h"
 #include "auxiliary/merge_tool_window.h"
+#include "auxiliary/browser_window.h"
 #include "auxiliary/plan_windows.h"
 #include "auxiliary/proxy_window.h"
 #include "auxiliary/reparse_window.h"
@@ -40,6 +41,8 @@ class TTntForm1 : public QMainWindow {
   QList<int> SelectedRows() const;
   // "代理设置"; in proxy-setup mode leaving it ends the program.
   void OpenProxySettings();
+  // The browser window of the maker's pages.
+  auxiliary::TTntForm5* Browser();
   // A tray balloon, or a log pane line where there is no tray.
   void ShowBalloon(const QString& title, const QString& text,
                    QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
@@ -123,6 +126,7 @@ class TTntForm1 : public QMainWindow {
   auxiliary::TTntForm12* shutdownWindow_ = nullptr;
   auxiliary::TTntForm8* mergeTool_ = nullptr;
   auxiliary::TTntForm6* proxyWindow_ = nullptr;
+  auxiliary::TTntForm5* browser_ = nullptr;
   ReparseServices reparse_;  // what re-parse, the series check and the failure watch reach
 };
 

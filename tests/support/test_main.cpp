@@ -2,6 +2,8 @@
 // (offscreen, or on the display a runner gave the test), and a fresh sandbox before every test.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 
 #include "support/sandbox.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
   // Where the tests find the files of the source tree (the demo catalogue among them).
   if (qEnvironmentVariableIsEmpty("TESRA_SOURCE_DIR")) qputenv("TESRA_SOURCE_DIR", TESRA_SOURCE_DIR);
   testing_support::ResetSandbox();
+  // For the browser window's engine: shared graphics contexts, and no sandbox for root.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSandbox);
