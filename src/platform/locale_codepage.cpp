@@ -5,7 +5,10 @@
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,10 +26,31 @@ size_t SkipUtf16Character(const char* at, size_t left) {
 
 size_t SkipByte(const char*, size_t) { return 1; }
 
+// A conversion descriptor per thread and direction: opening one costs far more than most texts
+// take to convert. Each is set back to its initial state before use.
+struct Descriptors {
+  std::vector<std::tuple<const char*, const char*, iconv_t>> open;
+  ~Descriptors() {
+    for (const auto& [to, from, cd] : open)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
+iconv_t Descriptor(const char* to, const char* from) {
+  thread_local Descriptors descriptors;
+  for (const auto& [knownTo, knownFrom, cd] : descriptors.open)
+    if (knownTo == to && knownFrom == from) {  // the names are the same literals every time
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      return cd;
+    }
+  descriptors.open.emplace_back(to, from, iconv_open(to, from));
+  return std::get<2>(descriptors.open.back());
+}
+
 // Runs iconv over the whole input; a character it cannot convert becomes `replacement`.
 QByteArray Convert(const char* to, const char* from, const QByteArray& input,
                    const QByteArray& replacement, SkipLength skipLength) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = Descriptor(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return {};
   QByteArray out;
   out.resize(input.size() * 2 + 16);
@@ -51,7 +75,6 @@ QByteArray Convert(const char* to, const char* from, const QByteArray& input,
     in += skip;
     inLeft -= skip;
   }
-  iconv_close(cd);
   out.resize(static_cast<qsizetype>(used));
   return out;
 }
@@ -70,9 +93,17 @@ int LocaleIdFromName(const QString& localeName) {
 }
 
 int UserLocaleId() {
+  // Asked for every text converted: the last name read is remembered with its id.
+  thread_local QByteArray lastName;
+  thread_local int lastId = 1033;
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty()) return LocaleIdFromName(value);
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    if (lastName != value) {
+      lastName = value;
+      lastId = LocaleIdFromName(QString::fromLocal8Bit(value));
+    }
+    return lastId;
   }
   return 1033;
 }
@@ -83,20 +114,38 @@ int SystemCodePage(int localeId) {
 
 int SystemCodePage() { return SystemCodePage(UserLocaleId()); }
 
+namespace {
+
+// Both code pages keep ASCII as it is, and most texts are nothing else.
+bool IsAscii(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+bool IsAscii(const QByteArray& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+}  // namespace
+
 QByteArray ToCodePage(const QString& text, int codePage) {
+  if (IsAscii(text)) return text.toLatin1();
   const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   return Convert(IconvName(codePage), "UTF-16LE", utf16, "?", SkipUtf16Character);
 }
 
 QString FromCodePage(const QByteArray& bytes, int codePage) {
+  if (IsAscii(bytes)) return QString::fromLatin1(bytes);
   const QByteArray utf16 = Convert("UTF-16LE", IconvName(codePage), bytes, QByteArray("?\0", 2), SkipByte);
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()),
                             utf16.size() / 2);
 }
 
-QByteArray ToAnsi(const QString& text) { return ToCodePage(text, SystemCodePage()); }
+QByteArray ToAnsi(const QString& text) {
+  return IsAscii(text) ? text.toLatin1() : ToCodePage(text, SystemCodePage());
+}
 
-QString FromAnsi(const QByteArray& bytes) { return FromCodePage(bytes, SystemCodePage()); }
+QString FromAnsi(const QByteArray& bytes) {
+  return IsAscii(bytes) ? QString::fromLatin1(bytes) : FromCodePage(bytes, SystemCodePage());
+}
 
 QString Form936(const QString& text) { return FromCodePage(ToAnsi(text), 936); }
 

@@ -1,7 +1,8 @@
 #include "service/answer_parser.h"
 
-#include <QHash>
-#include <QRegularExpression>
+#include <array>
+#include <iterator>
+#include <string_view>
 
 #include "platform/locale_codepage.h"
 #include "tasks/file_base.h"
@@ -16,7 +17,7 @@ using tasks::Rmusic;
 
 // Tags in the order a line is tested against them, and whether "<$>" empties them.
 struct Tag {
-  const char* name;
+  std::string_view name;
   bool reset;
 };
 constexpr Tag kTags[] = {
@@ -30,6 +31,16 @@ constexpr Tag kTags[] = {
     {"<AE>", true},      {"<SINGLE>", false},    {"<SHOPNAME>", false}, {"<SHOPURL>", false},
     {"<EXPLODE>", true}, {"<EXPLODEID>", false},
 };
+constexpr int kTagCount = static_cast<int>(std::size(kTags));
+
+// A tag's place in the table, found when the program is compiled.
+consteval int TagIndex(std::string_view name) {
+  for (int i = 0; i < kTagCount; ++i)
+    if (name == kTags[i].name) return i;
+  throw "no such tag";
+}
+// <SWF> and <SWU> share one value.
+constexpr int ValueSlot(int tag) { return tag == TagIndex("<SWU>") ? TagIndex("<SWF>") : tag; }
 
 // One record as the tag lines describe it, before it becomes a task.
 struct RecordValues {
@@ -47,24 +58,38 @@ class Parser {
   Parser(tasks::TaskTable& table, tasks::AlbumValues& album, const DocumentFetch& fetch)
       : table_(table), album_(album), fetch_(fetch) {}
 
+  // Each tag's text runs from its first place in the line to the line's end. The line is read once
+  // at each "<"; the values are then taken in the table's order (so <SWU> wins over <SWF>).
   void Line(const QString& line) {
-    for (const Tag& tag : kTags) {
-      const qsizetype at = line.indexOf(QLatin1String(tag.name));
-      // <SWF> and <SWU> share one value: the later line wins.
-      const char* key = qstrcmp(tag.name, "<SWU>") == 0 ? "<SWF>" : tag.name;
-      if (at >= 0) values_[key] = line.mid(at + qstrlen(tag.name));
+    std::array<qsizetype, kTagCount> first;
+    first.fill(-1);
+    qsizetype address = -1, altAddress = -1;
+    bool begins = false, ends = false;
+    for (qsizetype at = line.indexOf('<'); at >= 0; at = line.indexOf('<', at + 1)) {
+      const QStringView rest = QStringView(line).mid(at);
+      for (int tag = 0; tag < kTagCount; ++tag) {
+        const std::string_view name = kTags[tag].name;
+        if (first[tag] >= 0 || rest.size() < qsizetype(name.size()) || rest[1] != QLatin1Char(name[1]))
+          continue;
+        if (rest.startsWith(QLatin1StringView(name.data(), qsizetype(name.size())))) first[tag] = at;
+      }
+      if (address < 0 && rest.startsWith(u"<U>")) address = at;
+      if (altAddress < 0 && rest.startsWith(u"<U2>")) altAddress = at;
+      begins = begins || rest.startsWith(u"<$>");
+      ends = ends || rest.startsWith(u"<&>");
     }
-    if (const qsizetype at = line.indexOf("<U>"); at >= 0) Append(&addresses_, line.mid(at + 3));
-    if (const qsizetype at = line.indexOf("<U2>"); at >= 0)
-      Append(&altAddresses_, line.mid(at + 4));
-    if (line.contains("<$>")) BeginRecord();
-    if (line.contains("<&>")) EndRecord();
+    for (int tag = 0; tag < kTagCount; ++tag)
+      if (first[tag] >= 0) values_[ValueSlot(tag)] = line.mid(first[tag] + qsizetype(kTags[tag].name.size()));
+    if (address >= 0) Append(&addresses_, line.mid(address + 3));
+    if (altAddress >= 0) Append(&altAddresses_, line.mid(altAddress + 4));
+    if (begins) BeginRecord();
+    if (ends) EndRecord();
   }
 
   void Finish() {
-    album_.AlbumName = values_.value("<R>");
-    album_.AlbumType = values_.value("<T>");
-    album_.AlbumPage = values_.value("<F>");
+    album_.AlbumName = Value("<R>");
+    album_.AlbumType = Value("<T>");
+    album_.AlbumPage = Value("<F>");
   }
 
  private:
@@ -76,23 +101,30 @@ class Parser {
   void BeginRecord() {
     addresses_.clear();
     altAddresses_.clear();
-    for (const Tag& tag : kTags)
-      if (tag.reset) values_[tag.name].clear();
-    values_["<RNG>"] = "-1";
+    for (int tag = 0; tag < kTagCount; ++tag)
+      if (kTags[tag].reset) values_[tag].clear();
+    values_[TagIndex("<RNG>")] = "-1";
   }
 
-  QByteArray Bytes(const char* tag) const { return ToAnsi(values_.value(tag)); }
+  const QString& Value(std::string_view tag) const { return values_[RuntimeIndex(tag)]; }
+  QByteArray Bytes(std::string_view tag) const { return ToAnsi(Value(tag)); }
+
+  static int RuntimeIndex(std::string_view name) {
+    for (int i = 0; i < kTagCount; ++i)
+      if (name == kTags[i].name) return ValueSlot(i);
+    return 0;
+  }
 
   RecordValues Values() const {
     RecordValues r;
-    r.title = SanitiseName(values_.value("<N>"));
-    r.sourceName = SanitiseName(values_.value("<P>"));
-    r.clipId = values_.value("<X>");
-    const QString page = values_.value("<ORG>");
-    r.pageUrl = page.trimmed().isEmpty() ? values_.value("<F>") : page;
-    r.userAgent = values_.value("<A>");
-    r.referer = values_.value("<RF>");
-    r.noResume = values_.value("<HE>");
+    r.title = SanitiseName(Value("<N>"));
+    r.sourceName = SanitiseName(Value("<P>"));
+    r.clipId = Value("<X>");
+    const QString page = Value("<ORG>");
+    r.pageUrl = page.trimmed().isEmpty() ? Value("<F>") : page;
+    r.userAgent = Value("<A>");
+    r.referer = Value("<RF>");
+    r.noResume = Value("<HE>");
     r.renewUrl = Bytes("<C>");
     r.endMark = Bytes("<UE>");
     r.startMark = Bytes("<US>");
@@ -112,9 +144,9 @@ class Parser {
     r.cookie = Bytes("<CKE>");
     r.docReferer = Bytes("<RF_C>");
     bool ok = false;
-    const qint64 chunk = values_.value("<RNG>").trimmed().toLongLong(&ok);
+    const qint64 chunk = Value("<RNG>").trimmed().toLongLong(&ok);
     r.chunkSize = ok ? chunk : -1;
-    const qint32 segment = values_.value("<EXPLODEID>").trimmed().toInt(&ok);
+    const qint32 segment = Value("<EXPLODEID>").trimmed().toInt(&ok);
     r.segmentNo = ok ? segment : tasks::kNoSegmentNo;
     r.addresses = addresses_;
     r.altAddresses = altAddresses_;
@@ -130,7 +162,7 @@ class Parser {
       Store(record);
     addresses_.clear();
     altAddresses_.clear();
-    values_["<SRT>"].clear();
+    values_[TagIndex("<SRT>")].clear();
   }
 
   static bool IsSplitRecord(const RecordValues& r) {
@@ -201,7 +233,7 @@ class Parser {
   tasks::TaskTable& table_;
   tasks::AlbumValues& album_;
   const DocumentFetch& fetch_;
-  QHash<QString, QString> values_;
+  std::array<QString, kTagCount> values_;
   tasks::AddressLines addresses_, altAddresses_;
 };
 
@@ -239,8 +271,15 @@ void ParseAnswer(const QString& answer, tasks::TaskTable& table, tasks::AlbumVal
                  const DocumentFetch& fetch) {
   if (answer.trimmed().isEmpty()) return;
   Parser parser(table, album, fetch);
-  static const QRegularExpression lineBreak("\r\n|\r|\n");
-  for (const QString& line : answer.split(lineBreak)) parser.Line(line.trimmed());
+  // Lines end with CR LF, CR or LF.
+  qsizetype start = 0;
+  while (start <= answer.size()) {
+    qsizetype end = start;
+    while (end < answer.size() && answer[end] != u'\r' && answer[end] != u'\n') ++end;
+    parser.Line(answer.mid(start, end - start).trimmed());
+    if (end + 1 < answer.size() && answer[end] == u'\r' && answer[end + 1] == u'\n') ++end;
+    start = end + 1;
+  }
   parser.Finish();
 }
 
