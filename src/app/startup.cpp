@@ -23,9 +23,18 @@ using platform::DialogAnswer;
 using platform::DialogButtons;
 using platform::DialogIcon;
 
-QString ReadInstallFolder() {
+// The install folder the registry file names. An installed program (its folder holds deploy.ini)
+// names its own folder there on its first start.
+QString ReadInstallFolder(const QString& programPath) {
   const auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", false);
-  return key ? platform::WithTrailingSlash(key->ReadString("path")) : QString();
+  QString folder = key ? key->ReadString("path").trimmed() : QString();
+  const QString programFolder = programPath.isEmpty() ? QString() : QFileInfo(programPath).absolutePath();
+  if (folder.isEmpty() && !programFolder.isEmpty() && QFileInfo::exists(programFolder + "/deploy.ini")) {
+    folder = platform::WithTrailingSlash(programFolder);
+    if (auto writable = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true))
+      writable->WriteString("path", folder);
+  }
+  return folder.isEmpty() ? QString() : platform::WithTrailingSlash(folder);
 }
 
 // Yes: proxy-setup mode; No: the program ends.
@@ -121,7 +130,7 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   session.controls.successSound = session.window.TntCheckBox6;
   LoadTrayHintSetting(session);
 
-  session.installFolder = ReadInstallFolder();
+  session.installFolder = ReadInstallFolder(session.programPath);
   if (!session.installFolder.isEmpty()) QFile::remove(session.installFolder + "tesra.exe.tmp");
   session.deploy = platform::LoadDeployConfig(session.installFolder);
   service::SetCurrentProxySettings(service::ReadProxySettings());
