@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <optional>
 
 #include "engine/aes_values.h"
 #include "engine/live_recording.h"
@@ -35,6 +37,39 @@ constexpr char kEncryptedSegmentAgent[] =
 bool IsMediaPlaylist(const QByteArray& text) { return text.contains("#EXTINF"); }
 // Variants with their stream lines; a bare list of segments is no master playlist.
 bool IsMasterPlaylist(const QByteArray& text) { return text.contains("#EXT-X-STREAM-INF"); }
+
+// A segment file appears whole or not at all: written beside it, then renamed.
+bool Publish(const QString& written, const QString& path) {
+  QFile::remove(path);
+  return QFile::rename(written, path);
+}
+
+struct AppendNote {
+  int segment = -1;
+  qint64 startsAt = -1;
+};
+
+std::optional<AppendNote> ReadAppendNote(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QList<QByteArray> parts = file.read(64).trimmed().split(' ');
+  bool segmentOk = false;
+  bool sizeOk = false;
+  AppendNote note;
+  if (parts.size() == 2) {
+    note.segment = parts[0].toInt(&segmentOk);
+    note.startsAt = parts[1].toLongLong(&sizeOk);
+  }
+  if (!segmentOk || !sizeOk || note.segment < 0 || note.startsAt < 0) return std::nullopt;
+  return note;
+}
+
+bool WriteAppendNote(const QString& path, const AppendNote& note) {
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) &&
+         file.write(QByteArray::number(note.segment) + ' ' + QByteArray::number(note.startsAt)) > 0 &&
+         file.commit();
+}
 
 }  // namespace
 
@@ -157,6 +192,39 @@ void PlaylistDownload::DeleteSegmentFiles(int index) const {
   if (index < 0) return;
   QFile::remove(SegmentPath(index));
   QFile::remove(SegmentPath(index) + ".bc");
+  QFile::remove(SegmentPath(index) + ".de");
+}
+
+bool PlaylistDownload::AppendSegment(int n, bool live) {
+  const qint64 keptSize = QFileInfo(TempPath()).size();
+  if ((live || WriteAppendNote(AppendNotePath(), {n, keptSize})) && AppendToTemp(SegmentPath(n))) {
+    DeleteSegmentFiles(n - 1);
+    if (live) DeleteSegmentFiles(n);
+    return true;
+  }
+  // Back to the segments before it, with their marker: a resume fetches segment n again.
+  QFile::resize(TempPath(), keptSize);
+  DeleteSegmentFiles(n);
+  w_.log(QStringLiteral("写入文件失败,已下载的分段已保存: ") + TempPath(), 1);
+  return false;
+}
+
+bool PlaylistDownload::RepairInterruptedAppend(int m) {
+  const std::optional<AppendNote> note = ReadAppendNote(AppendNotePath());
+  if (!note) return true;
+  const qint64 size = QFileInfo(TempPath()).size();
+  if (note->segment == m) {
+    if (note->startsAt > size) return true;  // not ours to mend
+    if (size == note->startsAt + QFileInfo(SegmentPath(m)).size()) {
+      DeleteSegmentFiles(m - 1);  // killed before this came after the append
+      return true;
+    }
+    w_.log(QStringLiteral("上次下载中断于第%1个分段,已从分段文件恢复").arg(m + 1), 3);
+    if (!QFile::resize(TempPath(), note->startsAt)) return false;
+  } else if (note->segment != m - 1) {
+    return true;  // segment m was fetched after m - 1 went in whole; anything else is not ours
+  }
+  return AppendSegment(m, false);
 }
 
 bool PlaylistDownload::AppendToTemp(const QString& segmentPath) {
@@ -180,6 +248,7 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
   if (QFileInfo::exists(TempPath())) {
     for (int n = 0; n <= kHighestSegmentIndex; ++n)
       if (QFileInfo::exists(SegmentPath(n))) lastDone = n;
+    if (!live && lastDone >= 0 && !RepairInterruptedAppend(lastDone)) return false;
     w_.task.Done = QFileInfo(TempPath()).size();
   } else {
     QFile created(TempPath());
@@ -187,6 +256,7 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
       w_.log(QStringLiteral("无法创建文件: ") + TempPath(), 1);
       return false;
     }
+    QFile::remove(AppendNotePath());
     w_.task.Done = 0;
   }
   const HlsPlaylist playlist = ReadPlaylist(text, base);
@@ -204,16 +274,7 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
       total_ = size * count;
     }
     if (!resolverKey) doneSegments_.insert(segment.address);
-    const qint64 keptSize = QFileInfo(TempPath()).size();
-    if (!AppendToTemp(SegmentPath(n))) {
-      // Back to the segments before it, with their marker: a resume fetches segment n again.
-      QFile::resize(TempPath(), keptSize);
-      DeleteSegmentFiles(n);
-      w_.log(QStringLiteral("写入文件失败,已下载的分段已保存: ") + TempPath(), 1);
-      return false;
-    }
-    DeleteSegmentFiles(n - 1);
-    if (live) DeleteSegmentFiles(n);
+    if (!AppendSegment(n, live)) return false;
     w_.task.TotalSize = total_;
     if (resolverKey) w_.task.Done = total_ / std::max<qint64>(count, 1) * n;
     if (w_.stopped()) return false;  // a live recording is saved by the live loop
@@ -221,6 +282,7 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
   if (live) return true;
   if (!QFile::rename(TempPath(), w_.targetPath)) return false;
   DeleteSegmentFiles(static_cast<int>(count) - 1);
+  QFile::remove(AppendNotePath());
   const qint64 size = QFileInfo(w_.targetPath).size();
   w_.task.Done = size;
   w_.task.TotalSize = size;
@@ -269,15 +331,16 @@ PlaylistDownload::SegmentResult PlaylistDownload::FetchSegment(const HlsSegment&
     // A key that a resolver found: the segments are AES in ECB mode.
     const SegmentResult result = Download(segment.address, temp, false);
     if (result != SegmentResult::Fetched) return result;
+    const QString decrypted = path + ".de";
     try {
-      AesDecryptFile(temp, path, w_.hlsKey, AesKeyKind::Aes128);
+      AesDecryptFile(temp, decrypted, w_.hlsKey, AesKeyKind::Aes128);
     } catch (const AesError& error) {
       w_.log(QStringLiteral("分段解密出错: ") + QString::fromLocal8Bit(error.what()), 3);
-      QFile marker(path);  // counts as fetched: an empty segment file still marks its index
+      QFile marker(decrypted);  // counts as fetched: an empty segment file still marks its index
       marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     QFile::remove(temp);
-    return SegmentResult::Fetched;
+    return Publish(decrypted, path) ? SegmentResult::Fetched : SegmentResult::Failed;
   }
   switch (segment.encryption.method) {
     case HlsEncryption::Method::None:
@@ -296,21 +359,23 @@ PlaylistDownload::SegmentResult PlaylistDownload::FetchSegment(const HlsSegment&
               ? DecryptHlsSegment(encrypted.readAll(), key, SegmentIv(segment))
               : std::nullopt;
       encrypted.close();
-      QFile::remove(temp);
-      QFile out(path);
       if (!plain) {
+        QFile::remove(temp);
         w_.log(QStringLiteral("分段解密失败,密钥或数据有误"), 1);
         return SegmentResult::Fatal;
       }
-      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*plain) != plain->size())
+      if (!encrypted.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+          encrypted.write(*plain) != plain->size()) {
+        QFile::remove(temp);
         return SegmentResult::Failed;
-      return SegmentResult::Fetched;
+      }
+      encrypted.close();
+      return Publish(temp, path) ? SegmentResult::Fetched : SegmentResult::Failed;
     }
   }
   const SegmentResult result = Download(segment.address, temp, true);
   if (result != SegmentResult::Fetched) return result;
-  QFile::remove(path);
-  return QFile::rename(temp, path) ? SegmentResult::Fetched : SegmentResult::Failed;
+  return Publish(temp, path) ? SegmentResult::Fetched : SegmentResult::Failed;
 }
 
 PlaylistDownload::SegmentResult PlaylistDownload::Download(const QByteArray& address,

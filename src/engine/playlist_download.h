@@ -60,12 +60,20 @@ class PlaylistDownload {
   SegmentResult Download(const QByteArray& address, const QString& path, bool countProgress);
   bool KeyFor(const HlsEncryption& encryption, QByteArray* key);
   bool AppendToTemp(const QString& segmentPath);
+  // Segment file n into the temporary file, where it starts noted first; false when writing fails
+  // (the temporary file is cut back and segment n is fetched again).
+  bool AppendSegment(int n, bool live);
+  // A run killed while appending segment m left part of it, or none: the temporary file is cut
+  // back to where the segment starts and the segment appended again from its file.
+  bool RepairInterruptedAppend(int m);
   void SaveLiveRecording(bool paused);
   // Waits on the worker's clock; false when a pause came meanwhile.
   bool Wait(qint64 ms);
 
   QString TempPath() const { return w_.targetPath + ".bc"; }
   QString SegmentPath(int index) const { return w_.targetPath + '.' + QString::number(index); }
+  // "<segment> <size of the temporary file before it>", written before each append.
+  QString AppendNotePath() const { return TempPath() + ".at"; }
   void DeleteSegmentFiles(int index) const;
 
   PlaylistWorker w_;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "headless_program.h"
 #include "maker_service_fixture.h"
 #include "platform/ini_profile.h"
 #include "platform/paths.h"
@@ -131,16 +132,7 @@ TEST_F(HeadlessRunTest, AFileSizeLimitFailsTheSegmentsThatDoNotFit) {
 
 // With the joiners beside the program, the run ends with one joined file per clip.
 TEST_F(HeadlessRunTest, TheDemoAlbumEndsWithOneJoinedFilePerClip) {
-  const QString install = testing_support::SandboxHome() + "opt/qorvi/";
-  platform::IniProfile deploy(install + "deploy.ini");
-  QFile salts(JOINER_SALTS_INI);
-  ASSERT_TRUE(salts.open(QIODevice::ReadOnly));
-  for (const QByteArray& line : salts.readAll().split('\n')) {
-    const qsizetype equals = line.indexOf('=');
-    if (equals > 0) deploy.Write("deploy", line.left(equals), line.mid(equals + 1).trimmed());
-  }
-  for (const auto& [from, name] : {std::pair{FLVJOIN_EXE, "flvjoin.exe"}, {MP4JOIN_EXE, "mp4join.exe"}})
-    ASSERT_TRUE(QFile::copy(from, install + name));
+  integration::InstallJoiners();
   const QString album = testing_support::SandboxHome() + "FDownload/演示专辑/";
 
   QByteArray output;

@@ -8,13 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <functional>
 
+#include "headless_program.h"
 #include "maker_service_fixture.h"
 #include "platform/registry.h"
 #include "support/sandbox.h"
 
 namespace {
+
+using integration::KillNow;
+using integration::WaitUntil;
 
 constexpr int kSegments = 4;
 constexpr int kSegmentBytes = 6 * 1024 * 1024;
@@ -23,13 +26,6 @@ constexpr qint64 kResumedFloor = 1000000;
 constexpr int kLongestDownloadMs = 150;
 constexpr int kShortestPiece = 200000;
 constexpr int kMostExtraPiece = 1024 * 1024;
-// Only guards against a hung program; no check depends on how long anything takes.
-constexpr int kHangGuardMs = 120000;
-
-QByteArray Read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // An FLV head, then bytes that differ from segment to segment.
 QByteArray SegmentBytes(int n) {
@@ -64,33 +60,9 @@ class WalkKillTest : public ::testing::Test {
     }
     service.WriteCatalogueFile("321.answer", answer);
     service.WriteCatalogueFile("321.page", "{base}/album/321.htm\n");
-    QDir().mkpath(album);
-    ASSERT_TRUE(QFile::copy(TESRA_PROGRAM, album + "dud00321.exe"));
   }
 
-  void Start(QProcess& program) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LANG", "zh_CN.UTF-8");
-    environment.insert("LC_ALL", "zh_CN.UTF-8");
-    program.setProcessEnvironment(environment);
-    program.start(album + "dud00321.exe", {"--headless"});
-    ASSERT_TRUE(program.waitForStarted());
-  }
-
-  // Waits until `ready` holds or the program has ended by itself.
-  void WaitUntil(QProcess& program, const std::function<bool()>& ready) {
-    QElapsedTimer guard;
-    guard.start();
-    while (program.state() != QProcess::NotRunning && !ready()) {
-      program.waitForFinished(20);
-      ASSERT_LT(guard.elapsed(), kHangGuardMs) << "the program did not get there";
-    }
-  }
-
-  void KillNow(QProcess& program) {
-    program.kill();  // SIGKILL: no chance to save or close anything
-    program.waitForFinished();
-  }
+  void Start(QProcess& program) { integration::StartHeadless(program, album, "dud00321.exe"); }
 
   qint64 TempSize(int n) const { return QFileInfo(album + TargetName(n) + ".bc").size(); }
   // Bytes of the album on disk, finished or not.
@@ -146,12 +118,11 @@ TEST_F(WalkKillTest, EveryFileCompletesThroughKillsAndResumesItsTemporaryFile) {
   for (int n = 1; n <= kSegments; ++n) service.SetRule(RulePath(n), {{"drop_after", "2000000000"}});
   QProcess program;
   Start(program);
-  ASSERT_TRUE(program.waitForFinished(kHangGuardMs));
-  EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+  EXPECT_EQ(integration::WaitForExit(program), 0) << program.readAll().toStdString();
 
   for (int n = 1; n <= kSegments; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_TRUE(Read(album + TargetName(n)) == SegmentBytes(n));
+    EXPECT_TRUE(integration::FileBytes(album + TargetName(n)) == SegmentBytes(n));
   }
   // The first request of the cut-off segment after that kill went on from its temporary file.
   const QByteArray path = MediaPath(2).prepend('/').toLatin1();
