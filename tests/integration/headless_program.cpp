@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include "platform/ini_profile.h"
 #include "support/sandbox.h"
@@ -43,6 +44,16 @@ void WaitUntil(QProcess& program, const std::function<bool()>& ready) {
 void KillNow(QProcess& program) {
   program.kill();
   program.waitForFinished();
+}
+
+void KillAtRandomMoment(QProcess& program, const std::function<qint64()>& progress, int longestMs) {
+  const qint64 startedAt = progress();
+  WaitUntil(program, [&] { return progress() != startedAt; });
+  const int moreMs = QRandomGenerator::global()->bounded(longestMs);
+  QElapsedTimer downloading;
+  downloading.start();
+  WaitUntil(program, [&] { return downloading.elapsed() >= moreMs; });
+  KillNow(program);
 }
 
 int WaitForExit(QProcess& program) {

@@ -14,6 +14,9 @@ void StartHeadless(QProcess& program, const QString& folder, const QString& name
 void WaitUntil(QProcess& program, const std::function<bool()>& ready);
 // SIGKILL: no chance to save or close anything.
 void KillNow(QProcess& program);
+// Once `progress` moves (bytes flow again), waits a random moment of at most `longestMs` and
+// kills the program.
+void KillAtRandomMoment(QProcess& program, const std::function<qint64()>& progress, int longestMs);
 // Waits for a started program to end by itself; its exit status, or -1 after a signal or a hang.
 int WaitForExit(QProcess& program);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -13,9 +12,6 @@
 #include "support/sandbox.h"
 
 namespace {
-
-using integration::KillNow;
-using integration::WaitUntil;
 
 constexpr int kSegments = 24;
 constexpr int kSegmentBytes = 256 * 1024;
@@ -70,13 +66,7 @@ TEST_F(PlaylistKillTest, TheStreamComesOutWholeThroughKillsAndBrokenSegments) {
                         {{"drop_after", std::to_string(QRandomGenerator::global()->bounded(kSegmentBytes))}});
     QProcess program;
     integration::StartHeadless(program, album, "dud00322.exe");
-    const qint64 startedAt = Progress();
-    WaitUntil(program, [&] { return Progress() != startedAt; });
-    const int moreMs = QRandomGenerator::global()->bounded(kLongestDownloadMs);
-    QElapsedTimer downloading;
-    downloading.start();
-    WaitUntil(program, [&] { return downloading.elapsed() >= moreMs; });
-    KillNow(program);
+    integration::KillAtRandomMoment(program, [&] { return Progress(); }, kLongestDownloadMs);
   }
   service.Reset();
   QProcess program;

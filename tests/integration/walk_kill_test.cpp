@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -105,14 +104,7 @@ TEST_F(WalkKillTest, EveryFileCompletesThroughKillsAndResumesItsTemporaryFile) {
                                          QRandomGenerator::global()->bounded(kMostExtraPiece))}});
     QProcess program;
     Start(program);
-    // A random moment once bytes flow again.
-    const qint64 startedAt = Progress();
-    WaitUntil(program, [&] { return Progress() != startedAt; });
-    const int moreMs = QRandomGenerator::global()->bounded(kLongestDownloadMs);
-    QElapsedTimer downloading;
-    downloading.start();
-    WaitUntil(program, [&] { return downloading.elapsed() >= moreMs; });
-    KillNow(program);
+    integration::KillAtRandomMoment(program, [&] { return Progress(); }, kLongestDownloadMs);
   }
   // A break past the end of every file: the rules stand but no longer bite.
   for (int n = 1; n <= kSegments; ++n) service.SetRule(RulePath(n), {{"drop_after", "2000000000"}});
