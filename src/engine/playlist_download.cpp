@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cstdio>
 #include <optional>
 
 #include "engine/aes_values.h"
@@ -64,11 +64,16 @@ std::optional<AppendNote> ReadAppendNote(const QString& path) {
   return note;
 }
 
+// Written beside and renamed over the old note, so a kill leaves one whole note; no sync to disk,
+// which would cost more than a segment (a kill keeps the page cache).
 bool WriteAppendNote(const QString& path, const AppendNote& note) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(QByteArray::number(note.segment) + ' ' + QByteArray::number(note.startsAt)) > 0 &&
-         file.commit();
+  const QString fresh = path + ".new";
+  const QByteArray text = QByteArray::number(note.segment) + ' ' + QByteArray::number(note.startsAt);
+  QFile file(fresh);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+    return false;
+  file.close();
+  return std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 }  // namespace
