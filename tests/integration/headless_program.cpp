@@ -78,7 +78,8 @@ void InstallJoiners(const QString& flvjoin) {
                                 {MP4JOIN_EXE, "mp4join.exe"}};
   for (const auto& [from, name] : joiners) {
     QFile::remove(install + name);
-    if (!QFile::copy(from, install + name)) ADD_FAILURE() << "cannot install " << name.toStdString();
+    if (!QFile::copy(from, install + name))
+      ADD_FAILURE() << "cannot install " << name.toStdString();
   }
 }
 

@@ -1,7 +1,6 @@
 // A merge killed half-way, the program and its joiner with it: the segments stay as they were
 // downloaded, and the next run joins them.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <QDir>
@@ -17,7 +16,8 @@ namespace {
 
 double Duration(const QString& path) {
   QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+  probe.start("ffprobe",
+              {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
   if (!probe.waitForFinished(60000)) return -1;
   bool ok = false;
   const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);
@@ -33,18 +33,24 @@ class MergeKillTest : public ::testing::Test {
     const QString standIn = sandbox + "flvjoin-stand-in";
     QFile script(standIn);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(("#!/bin/sh\n"
-                  "if [ -e '" + hung + "' ]; then exec '" + integration::BuiltFlvJoiner() + "' \"$@\"; fi\n"
-                  "head -c 65536 \"$2\" > \"$1.part\"\n"
-                  "echo $$ > '" + hung + "'\n"
-                  "exec sleep 600\n").toUtf8());
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "if [ -e '%1' ]; then exec '%2' \"$@\"; fi\n"
+                                "head -c 65536 \"$2\" > \"$1.part\"\n"
+                                "echo $$ > '%1'\n"
+                                "exec sleep 600\n")
+                     .arg(hung, integration::BuiltFlvJoiner())
+                     .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     integration::InstallJoiners(standIn);
   }
 
-  QString Segment(int n) const { return album + QStringLiteral("9001.优酷网-第一集-000%1.flv").arg(n); }
-  QString Source(int n) const { return service.MediaFolder() + QStringLiteral("/youku/9001-000%1.flv").arg(n); }
+  QString Segment(int n) const {
+    return album + QStringLiteral("9001.优酷网-第一集-000%1.flv").arg(n);
+  }
+  QString Source(int n) const {
+    return service.MediaFolder() + QStringLiteral("/youku/9001-000%1.flv").arg(n);
+  }
 
   integration::MakerService service{integration::MakerServiceOptions{.demo = true}};
   const QString sandbox = testing_support::SandboxHome();

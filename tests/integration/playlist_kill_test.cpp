@@ -21,7 +21,8 @@ constexpr int kDropOneIn = 4;
 
 QByteArray SegmentBytes(int n) {
   QByteArray bytes(kSegmentBytes, '\0');
-  for (int i = 0; i < kSegmentBytes; ++i) bytes[i] = static_cast<char>((i * 29 + n * 101 + i / 997) & 0xFF);
+  for (int i = 0; i < kSegmentBytes; ++i)
+    bytes[i] = static_cast<char>((i * 29 + n * 101 + i / 997) & 0xFF);
   return bytes;
 }
 
@@ -37,17 +38,19 @@ class PlaylistKillTest : public ::testing::Test {
       playlist += QStringLiteral("#EXTINF:2,\n%1.ts\n").arg(n);
     }
     service.WriteFile("hls/list.m3u8", (playlist + "#EXT-X-ENDLIST\n").toUtf8());
-    service.WriteCatalogueFile("322.answer",
-                               "<R>直播回放\n<T>2\n<F>{base}/album/322.htm\n"
-                               "<$>\n<X>9401\n<N>回放\n<P>优酷网\n<PE>YOUKU\n<QX>high\n<TK>M3U8\n"
-                               "<ORG>{base}/show/9401.htm\n<EXPLODEID>1\n<U>{base}/hls/list.m3u8\n<&>\n");
+    service.WriteCatalogueFile(
+        "322.answer",
+        "<R>直播回放\n<T>2\n<F>{base}/album/322.htm\n"
+        "<$>\n<X>9401\n<N>回放\n<P>优酷网\n<PE>YOUKU\n<QX>high\n<TK>M3U8\n"
+        "<ORG>{base}/show/9401.htm\n<EXPLODEID>1\n<U>{base}/hls/list.m3u8\n<&>\n");
     service.WriteCatalogueFile("322.page", "{base}/album/322.htm\n");
   }
 
   // Bytes of the clip on disk: the temporary file, segment files and the finished file.
   qint64 Progress() const {
     qint64 bytes = 0;
-    for (const QFileInfo& file : QDir(album).entryInfoList({"9401.*"}, QDir::Files)) bytes += file.size();
+    for (const QFileInfo& file : QDir(album).entryInfoList({"9401.*"}, QDir::Files))
+      bytes += file.size();
     return bytes;
   }
 
@@ -62,11 +65,13 @@ TEST_F(PlaylistKillTest, TheStreamComesOutWholeThroughKillsAndBrokenSegments) {
     service.Reset();
     for (int n = 0; n < kSegments; ++n)
       if (QRandomGenerator::global()->bounded(kDropOneIn) == 0)
-        service.SetRule(SegmentPath(n),
-                        {{"drop_after", std::to_string(QRandomGenerator::global()->bounded(kSegmentBytes))}});
+        service.SetRule(
+            SegmentPath(n),
+            {{"drop_after", std::to_string(QRandomGenerator::global()->bounded(kSegmentBytes))}});
     QProcess program;
     integration::StartHeadless(program, album, "dud00322.exe");
-    integration::KillAtRandomMoment(program, [&] { return Progress(); }, kLongestDownloadMs);
+    integration::KillAtRandomMoment(
+        program, [&] { return Progress(); }, kLongestDownloadMs);
   }
   service.Reset();
   QProcess program;
