@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <optional>
 
 #include "engine/aes_values.h"
@@ -44,15 +43,10 @@ bool Publish(const QString& written, const QString& path) {
   return QFile::rename(written, path);
 }
 
-struct AppendNote {
-  int segment = -1;
-  qint64 startsAt = -1;
-};
-
 std::optional<AppendNote> ReadAppendNote(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QList<QByteArray> parts = file.read(64).trimmed().split(' ');
+  const QList<QByteArray> parts = file.read(64).simplified().split(' ');
   bool segmentOk = false;
   bool sizeOk = false;
   AppendNote note;
@@ -64,16 +58,12 @@ std::optional<AppendNote> ReadAppendNote(const QString& path) {
   return note;
 }
 
-// Written beside and renamed over the old note, so a kill leaves one whole note; no sync to disk,
-// which would cost more than a segment (a kill keeps the page cache).
-bool WriteAppendNote(const QString& path, const AppendNote& note) {
-  const QString fresh = path + ".new";
-  const QByteArray text = QByteArray::number(note.segment) + ' ' + QByteArray::number(note.startsAt);
-  QFile file(fresh);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-    return false;
-  file.close();
-  return std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
+// One fixed-width record written over the last at the start of the file that stays open: a kill
+// leaves the old record or the new one, never a mix, and costs no file operation per segment.
+bool WriteAppendNote(QFile& file, const AppendNote& note) {
+  const QByteArray record = QByteArray::number(note.segment).rightJustified(10, ' ') + ' ' +
+                            QByteArray::number(note.startsAt).rightJustified(20, ' ') + '\n';
+  return file.seek(0) && file.write(record) == record.size() && file.flush();
 }
 
 }  // namespace
@@ -202,7 +192,7 @@ void PlaylistDownload::DeleteSegmentFiles(int index) const {
 
 bool PlaylistDownload::AppendSegment(int n, bool live) {
   const qint64 keptSize = QFileInfo(TempPath()).size();
-  if ((live || WriteAppendNote(AppendNotePath(), {n, keptSize})) && AppendToTemp(SegmentPath(n))) {
+  if ((live || NoteAppend({n, keptSize})) && AppendToTemp(SegmentPath(n))) {
     DeleteSegmentFiles(n - 1);
     if (live) DeleteSegmentFiles(n);
     return true;
@@ -212,6 +202,19 @@ bool PlaylistDownload::AppendSegment(int n, bool live) {
   DeleteSegmentFiles(n);
   w_.log(QStringLiteral("写入文件失败,已下载的分段已保存: ") + TempPath(), 1);
   return false;
+}
+
+bool PlaylistDownload::NoteAppend(const AppendNote& note) {
+  if (!appendNote_.isOpen()) {
+    appendNote_.setFileName(AppendNotePath());
+    if (!appendNote_.open(QIODevice::ReadWrite)) return false;
+  }
+  return WriteAppendNote(appendNote_, note);
+}
+
+void PlaylistDownload::RemoveAppendNote() {
+  appendNote_.close();
+  QFile::remove(AppendNotePath());
 }
 
 bool PlaylistDownload::RepairInterruptedAppend(int m) {
@@ -261,7 +264,7 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
       w_.log(QStringLiteral("无法创建文件: ") + TempPath(), 1);
       return false;
     }
-    QFile::remove(AppendNotePath());
+    RemoveAppendNote();
     w_.task.Done = 0;
   }
   const HlsPlaylist playlist = ReadPlaylist(text, base);
@@ -287,7 +290,7 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
   if (live) return true;
   if (!QFile::rename(TempPath(), w_.targetPath)) return false;
   DeleteSegmentFiles(static_cast<int>(count) - 1);
-  QFile::remove(AppendNotePath());
+  RemoveAppendNote();
   const qint64 size = QFileInfo(w_.targetPath).size();
   w_.task.Done = size;
   w_.task.TotalSize = size;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -31,6 +32,12 @@ struct PlaylistWorker {
   // Takes the task's size and done counts as the finished file's and reports the completion.
   std::function<void()> markComplete;
   std::function<void()> fetchSubtitles;
+};
+
+// Where segment `segment` starts in the temporary file, noted before it goes in.
+struct AppendNote {
+  int segment = -1;
+  qint64 startsAt = -1;
 };
 
 class PlaylistDownload {
@@ -66,13 +73,15 @@ class PlaylistDownload {
   // A run killed while appending segment m left part of it, or none: the temporary file is cut
   // back to where the segment starts and the segment appended again from its file.
   bool RepairInterruptedAppend(int m);
+  bool NoteAppend(const AppendNote& note);
+  void RemoveAppendNote();
   void SaveLiveRecording(bool paused);
   // Waits on the worker's clock; false when a pause came meanwhile.
   bool Wait(qint64 ms);
 
   QString TempPath() const { return w_.targetPath + ".bc"; }
   QString SegmentPath(int index) const { return w_.targetPath + '.' + QString::number(index); }
-  // "<segment> <size of the temporary file before it>", written before each append.
+  // The AppendNote of the segment going in: "<segment> <offset>", fixed width.
   QString AppendNotePath() const { return TempPath() + ".at"; }
   void DeleteSegmentFiles(int index) const;
 
@@ -81,6 +90,7 @@ class PlaylistDownload {
   QMap<QByteArray, QByteArray> keys_;   // fetched HLS keys by address
   platform::HttpClient segmentClient_;  // one for all segments: its connections are kept
   qint64 total_ = -1;
+  QFile appendNote_;  // open while segments go in
 };
 
 }  // namespace engine
