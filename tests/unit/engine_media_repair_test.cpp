@@ -60,14 +60,16 @@ class MediaRepairTest : public ::testing::Test {
   QStringList logs;
 };
 
+// A file as the cut left it and what the repair must leave of it.
+struct RepairCase {
+  const char* name;
+  QByteArray file;
+  QByteArray expected;
+};
+
 TEST_F(MediaRepairTest, AnFlvKeepsItsWholeTagsAndLosesAHalfOne) {
   const QByteArray whole = FlvHead() + Tag(18, 0, 30) + Tag(9, 40, 500) + Tag(8, 41, 200);
-  struct Case {
-    const char* name;
-    QByteArray file;
-    QByteArray expected;
-  };
-  const Case cases[] = {
+  const RepairCase cases[] = {
       {"complete", whole, whole},
       {"cut in a tag's data", whole + Tag(9, 80, 900).left(300), whole},
       {"cut in a tag's header", whole + Tag(9, 80, 900).left(5), whole},
@@ -75,7 +77,7 @@ TEST_F(MediaRepairTest, AnFlvKeepsItsWholeTagsAndLosesAHalfOne) {
       {"only the file header", FlvHead(), FlvHead()},
       {"shorter than a header", FlvHead().left(7), FlvHead().left(7)},
   };
-  for (const Case& c : cases) {
+  for (const RepairCase& c : cases) {
     SCOPED_TRACE(c.name);
     logs.clear();
     engine::RepairFlvTail(Write(c.file), "L:", Log());
@@ -87,12 +89,7 @@ TEST_F(MediaRepairTest, AnFlvKeepsItsWholeTagsAndLosesAHalfOne) {
 
 TEST_F(MediaRepairTest, AnMp4LosesAPartialLastBox) {
   const QByteArray whole = Box("ftyp", 24) + Box("moov", 100) + Box("mdat", 4000);
-  struct Case {
-    const char* name;
-    QByteArray file;
-    QByteArray expected;
-  };
-  const Case cases[] = {
+  const RepairCase cases[] = {
       {"complete", whole, whole},
       {"partial last box", whole + Box("mdat", 9000).left(700), whole},
       {"a box header cut short", whole + QByteArray("\x00\x00", 2), whole},
@@ -102,7 +99,7 @@ TEST_F(MediaRepairTest, AnMp4LosesAPartialLastBox) {
       {"a whole box with a 64-bit size", whole + QByteArray::fromHex("0000000166726565000000000000001a") + "0123456789",
        whole + QByteArray::fromHex("0000000166726565000000000000001a") + "0123456789"},
   };
-  for (const Case& c : cases) {
+  for (const RepairCase& c : cases) {
     SCOPED_TRACE(c.name);
     engine::RepairMp4Tail(Write(c.file), "L:", Log());
     EXPECT_EQ(Read(), c.expected);
