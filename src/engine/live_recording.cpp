@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/command_line.h"
 #include "platform/process_runner.h"
 
 namespace engine {
@@ -40,8 +41,8 @@ QString SaveRecording(const QString& tempPath, const QString& targetPath,
 void RemuxWithMp4box(const QString& toolFolder, const QString& path) {
   const QString tool = toolFolder + "mp4box.exe";
   if (path.isEmpty() || !QFileInfo::exists(tool)) return;
-  const QString quoted = '"' + path + '"';
-  platform::RunAndWait('"' + tool + "\" -add " + quoted + ' ' + quoted, {},
+  const QString quoted = platform::Quoted(path);
+  platform::RunAndWait(platform::Quoted(tool) + " -add " + quoted + ' ' + quoted, {},
                        platform::ChildProcess::Output::Hidden);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/file_names.h"
 #include "engine/media_repair.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_runner.h"
 
@@ -27,7 +28,7 @@ constexpr qint64 kBusyFileWaitMs = 3000;
 constexpr qint64 kEndWaitMs = 1000;
 constexpr int kSignTail = 32;  // output kept between blocks, so a sign cut in two is still seen
 
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+using platform::Quoted;
 
 // The text between `start` and `end` after the first `start`; empty without both.
 QByteArray Inside(const QByteArray& text, const QByteArray& start, const QByteArray& end) {

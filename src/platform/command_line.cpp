@@ -69,4 +69,6 @@ QStringList SplitCommandLine(const QString& line) {
   return args;
 }
 
+QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
 }  // namespace platform

@@ -12,4 +12,7 @@ namespace platform {
 // takes backslashes literally.
 QStringList SplitCommandLine(const QString& commandLine);
 
+// A path as one argument of such a command line: in double quotes (paths hold none).
+QString Quoted(const QString& path);
+
 }  // namespace platform

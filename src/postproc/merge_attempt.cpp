@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/batch_file.h"
+#include "platform/command_line.h"
 #include "platform/locale_codepage.h"
 #include "postproc/batch_lock.h"
 #include "postproc/merge_names.h"
@@ -15,6 +16,8 @@
 
 namespace postproc {
 namespace {
+
+using platform::Quoted;
 
 constexpr int kLargestPairNumber = 999999;
 constexpr double kLeastShareOfInputs = 0.7;
@@ -42,8 +45,6 @@ struct Inputs {
 };
 
 }  // namespace
-
-QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
 
 QStringList JoinerBatch(const MergeSetup& setup, const QString& extension, const QString& outputPath,
                         const QString& inputList, qint64 firstSize, bool codePageLine) {

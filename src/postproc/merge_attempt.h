@@ -21,6 +21,5 @@ QString MergeFolder(const MergeSetup& setup, Attempt attempt);
 // number and its digest; "chcp" first when `codePageLine`.
 QStringList JoinerBatch(const MergeSetup& setup, const QString& extension, const QString& outputPath,
                         const QString& inputList, qint64 firstSize, bool codePageLine);
-QString Quoted(const QString& path);
 
 }  // namespace postproc

@@ -9,6 +9,7 @@
 
 #include "platform/batch_file.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
 #include "platform/process_names.h"
@@ -20,6 +21,8 @@
 
 namespace postproc {
 namespace {
+
+using platform::Quoted;
 
 constexpr int kLongestDirectCommand = 5000;
 constexpr qint64 kCancelSettleMs = 1000;

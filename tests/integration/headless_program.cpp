@@ -17,7 +17,8 @@ constexpr int kHangGuardMs = 120000;
 
 }  // namespace
 
-void StartHeadless(QProcess& program, const QString& folder, const QString& name) {
+void StartHeadless(QProcess& program, const QString& folder, const QString& name,
+                   const QStringList& wrapper) {
   QDir().mkpath(folder);
   if (!QFileInfo::exists(folder + name) && !QFile::copy(TESRA_PROGRAM, folder + name))
     ADD_FAILURE() << "cannot copy the program to " << (folder + name).toStdString();
@@ -25,7 +26,10 @@ void StartHeadless(QProcess& program, const QString& folder, const QString& name
   environment.insert("LANG", "zh_CN.UTF-8");
   environment.insert("LC_ALL", "zh_CN.UTF-8");
   program.setProcessEnvironment(environment);
-  program.start(folder + name, {"--headless"});
+  if (wrapper.isEmpty())
+    program.start(folder + name, {"--headless"});
+  else
+    program.start(wrapper.first(), wrapper.mid(1) + QStringList{folder + name, "--headless"});
   if (!program.waitForStarted()) ADD_FAILURE() << "the program did not start";
 }
 

@@ -2,13 +2,16 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace integration {
 
-// Copies the program under `name` into `folder` (as the web site's program copy of an album) and
-// starts it headless with the Chinese locale the test albums are named in.
-void StartHeadless(QProcess& program, const QString& folder, const QString& name);
+// Copies the program under `name` into `folder` (as the web site's program copy of an album)
+// unless it is there, and starts it headless with the Chinese locale the test albums are named
+// in, through `wrapper` (a program and its arguments) when one is given.
+void StartHeadless(QProcess& program, const QString& folder, const QString& name,
+                   const QStringList& wrapper = {});
 // Polls until `ready` holds or the program has ended by itself; fails the test if neither
 // happens within two minutes (a hang guard: nothing depends on how long it takes).
 void WaitUntil(QProcess& program, const std::function<bool()>& ready);

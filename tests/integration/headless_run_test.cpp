@@ -29,21 +29,12 @@ class HeadlessRunTest : public ::testing::Test {
   // returns its exit status, or -1 when a signal ended it.
   int Run(const QString& folder, const QString& name, QByteArray* output = nullptr,
           const QStringList& wrapper = {}) {
-    QDir().mkpath(folder);
     QFile::remove(folder + name);
-    EXPECT_TRUE(QFile::copy(TESRA_PROGRAM, folder + name));
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LANG", "zh_CN.UTF-8");
-    environment.insert("LC_ALL", "zh_CN.UTF-8");
-    program.setProcessEnvironment(environment);
-    if (wrapper.isEmpty())
-      program.start(folder + name, {"--headless"});
-    else
-      program.start(wrapper.first(), wrapper.mid(1) + QStringList{folder + name, "--headless"});
-    EXPECT_TRUE(program.waitForFinished(120000));
+    integration::StartHeadless(program, folder, name, wrapper);
+    const int status = integration::WaitForExit(program);
     if (output) *output = program.readAllStandardOutput() + program.readAllStandardError();
-    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    return status;
   }
 
   integration::MakerService service{integration::MakerServiceOptions{.demo = true}};

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/command_line.h"
 #include "platform/registry.h"
 #include "support/sandbox.h"
 #include "support/test_site_keys.h"
@@ -36,7 +37,7 @@ RecordedRequest ParseRequest(const QList<QByteArray>& lines) {
   return request;
 }
 
-QString Quoted(const QString& argument) { return '"' + argument + '"'; }
+using platform::Quoted;
 
 void Write(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
