@@ -7,21 +7,21 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "app/app_worker_host.h"
-#include "app/headless_dialogs.h"
-#include "app/headless_run.h"
-#include "app/main_window.h"
-#include "app/pictures.h"
-#include "app/settings_store.h"
-#include "app/startup.h"
-#include "app/timer_work.h"
-#include "app/version.h"
-#include "app/widget_dialogs.h"
-#include "auxiliary/new_task_window.h"
-#include "auxiliary/startup_window.h"
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
 #include "platform/process_end.h"
+#include "shell/app_worker_host.h"
+#include "shell/headless_dialogs.h"
+#include "shell/headless_run.h"
+#include "shell/settings_store.h"
+#include "shell/startup.h"
+#include "shell/timer_work.h"
+#include "shell/version.h"
+#include "windows/main_window.h"
+#include "windows/new_task_window.h"
+#include "windows/pictures.h"
+#include "windows/startup_window.h"
+#include "windows/widget_dialogs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "auxiliary/checked_fetch.h"
+#include "components/checked_fetch.h"
 #include "engine/container_magic.h"
 #include "engine/download_run.h"
 #include "engine/file_names.h"

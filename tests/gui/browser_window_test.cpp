@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "auxiliary/browser_window.h"
 #include "maker_service_fixture.h"
+#include "windows/browser_window.h"
 
 namespace {
 

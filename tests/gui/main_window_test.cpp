@@ -5,19 +5,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/main_window.h"
-#include "app/startup.h"
-#include "auxiliary/new_task_window.h"
-#include "auxiliary/merge_tool_window.h"
-#include "auxiliary/plan_windows.h"
-#include "auxiliary/proxy_window.h"
 #include "dispatch/plan_file.h"
-#include "tasks/file_base.h"
-#include "tasks/status_texts.h"
-#include "auxiliary/startup_window.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
+#include "shell/startup.h"
 #include "support/shell_fixture.h"
+#include "tasks/file_base.h"
+#include "tasks/status_texts.h"
+#include "windows/main_window.h"
+#include "windows/merge_tool_window.h"
+#include "windows/new_task_window.h"
+#include "windows/plan_windows.h"
+#include "windows/proxy_window.h"
+#include "windows/startup_window.h"
 
 using namespace app;
 using platform::DialogAnswer;

@@ -4,10 +4,10 @@
 #include <QProcess>
 #include <QTest>
 
-#include "app/main_window.h"
-#include "app/startup.h"
-#include "auxiliary/startup_window.h"
+#include "shell/startup.h"
 #include "support/shell_fixture.h"
+#include "windows/main_window.h"
+#include "windows/startup_window.h"
 
 namespace {
 

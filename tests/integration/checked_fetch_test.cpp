@@ -1,5 +1,5 @@
 // Programs fetched from the update server run only when their digest is the expected one.
-#include "auxiliary/checked_fetch.h"
+#include "components/checked_fetch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/startup.h"
 #include "maker_service_fixture.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "scoped_locale.h"
-#include "support/scripted_environment.h"
+#include "shell/startup.h"
 #include "support/sandbox.h"
+#include "support/scripted_environment.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The update check against an update list served on loopback.
-#include "auxiliary/tupdate.h"
+#include "components/tupdate.h"
 
 #include <gtest/gtest.h>
 

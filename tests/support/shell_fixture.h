@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/session.h"
+#include "shell/session.h"
 #include "support/sandbox.h"
 #include "support/scripted_environment.h"
 

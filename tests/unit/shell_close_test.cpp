@@ -1,8 +1,8 @@
 #include <QFileInfo>
 
-#include "app/shutdown.h"
-#include "app/timer_work.h"
 #include "platform/desktop_shortcut.h"
+#include "shell/shutdown.h"
+#include "shell/timer_work.h"
 #include "support/shell_fixture.h"
 
 using namespace app;

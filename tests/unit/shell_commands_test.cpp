@@ -1,7 +1,7 @@
 #include <QFileInfo>
 
-#include "app/task_commands.h"
 #include "platform/desktop_shortcut.h"
+#include "shell/task_commands.h"
 #include "support/shell_fixture.h"
 #include "tasks/build_task_list.h"
 #include "tasks/file_base.h"

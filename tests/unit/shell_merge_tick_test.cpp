@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/merge_tick.h"
+#include "shell/merge_tick.h"
 #include "support/shell_fixture.h"
 
 using namespace app;

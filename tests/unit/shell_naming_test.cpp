@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/album_naming.h"
+#include "shell/album_naming.h"
 
 using namespace app;
 

@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/new_task.h"
 #include "platform/registry.h"
+#include "shell/new_task.h"
 #include "support/shell_fixture.h"
 
 using namespace app;

@@ -1,10 +1,10 @@
 // Plans and the automatic shutdown: the plan file, the plan tick's two parts and both countdowns.
 #include <QDir>
 
-#include "app/plan_tick.h"
 #include "dispatch/plan_file.h"
 #include "platform/ini_profile.h"
 #include "platform/power_off.h"
+#include "shell/plan_tick.h"
 #include "support/shell_fixture.h"
 #include "tasks/status_texts.h"
 

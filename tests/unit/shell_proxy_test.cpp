@@ -1,9 +1,9 @@
 // The proxy window's logic: the stored values, the switch, saving and the desktop's proxy.
-#include "app/proxy_setup.h"
 #include "platform/registry.h"
 #include "platform/secret_store.h"
 #include "service/proxy_settings.h"
 #include "service/system_proxy.h"
+#include "shell/proxy_setup.h"
 #include "support/shell_fixture.h"
 
 using namespace app;

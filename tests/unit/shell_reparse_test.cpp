@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/reparse.h"
 #include "platform/ini_profile.h"
+#include "shell/reparse.h"
 #include "support/shell_fixture.h"
 #include "tasks/status_texts.h"
 

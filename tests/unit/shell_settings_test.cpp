@@ -1,7 +1,7 @@
-#include "app/settings_store.h"
-#include "app/speed_limit.h"
-#include "app/startup.h"
 #include "platform/ini_profile.h"
+#include "shell/settings_store.h"
+#include "shell/speed_limit.h"
+#include "shell/startup.h"
 #include "support/shell_fixture.h"
 
 using namespace app;

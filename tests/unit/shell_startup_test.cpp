@@ -1,8 +1,8 @@
 #include <QFileInfo>
 
-#include "app/startup.h"
 #include "platform/registry.h"
 #include "service/proxy_settings.h"
+#include "shell/startup.h"
 #include "support/shell_fixture.h"
 #include "tasks/list_files.h"
 

@@ -1,5 +1,5 @@
-#include "app/settings_store.h"
-#include "app/window_logic.h"
+#include "shell/settings_store.h"
+#include "shell/window_logic.h"
 #include "support/shell_fixture.h"
 
 using namespace app;

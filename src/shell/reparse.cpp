@@ -1,0 +1,162 @@
+#include "shell/reparse.h"
+
+#include <QDir>
+#include <algorithm>
+#include <memory>
+
+#include "engine/text_extract.h"
+#include "platform/clock.h"
+#include "platform/dialog_service.h"
+#include "platform/locale_codepage.h"
+#include "platform/process_end.h"
+#include "platform/process_runner.h"
+#include "service/album_fetch.h"
+#include "service/fetch.h"
+#include "shell/program_copy.h"
+#include "shell/settings_store.h"
+#include "shell/timer_work.h"
+#include "tasks/status_texts.h"
+
+namespace app {
+namespace {
+
+constexpr int kCopiesPerAddress = 5;
+constexpr int kFailuresBeforeBalloon = 5;
+constexpr int kCountdownArmed = 60;
+constexpr int kCountdownDisarmed = 100000;
+constexpr qint64 kPauseWaitMs = 2000;
+
+bool IsCustomAlbum(const Session& session) { return session.album.AlbumType == "2"; }
+
+// Pours fresh addresses into the tasks of one page, five copies each, in table order. Tasks past
+// the fresh addresses keep the ones they had: an empty list could only fail.
+void RenewPageTasks(Session& session, const QString& page, const QByteArray& quality,
+                    const QList<QByteArray>& fresh) {
+  qsizetype j = 0;
+  for (qint32 id = 0; id < session.table.Count(); ++id) {
+    tasks::Rmusic& task = session.table[id];
+    if (task.PageUrl.get() != page || task.Quality.get() != quality) continue;
+    if (j < fresh.size()) task.Addresses.set(tasks::AddressLines(kCopiesPerAddress, fresh[j]));
+    ++j;
+  }
+}
+
+void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
+                        const ReparseServices& services) {
+  const int rows = session.list.RowCount();
+  if (services.showProgress) services.showProgress(rows - 1, QStringLiteral("正在暂停所有任务......"));
+  if (services.pauseAll) services.pauseAll();
+  platform::WaitWithEvents(kPauseWaitMs);
+  QStringList handled;
+  const service::AlbumRequest request{session.deploy.service, session.deploy.salt,
+                                      session.album.AlbumId, {}, session.deploy.contact};
+  for (int row = 0; row < rows; ++row) {
+    const qint32 id = session.list.TaskIdOfRow(row);
+    if (selectedRows.contains(row) && session.table.Contains(id)) {
+      const tasks::Rmusic& task = session.table[id];
+      const QString page = task.PageUrl.get();
+      const QByteArray quality = task.Quality.get();
+      const bool sohu = task.SourceName.get() == "搜狐" || task.SourceKey.get() == "SOHU";
+      QString answer;
+      if (!sohu && !handled.join("\r\n").contains(page) && services.fetchText &&
+          services.fetchText(service::ParseRequestAddress(request, page.trimmed(),
+                                                          platform::FromAnsi(quality)),
+                             &answer)) {
+        const QList<QByteArray> fresh = engine::ResponseRecordAddresses(platform::ToAnsi(answer));
+        if (!fresh.isEmpty()) RenewPageTasks(session, page, quality, fresh);
+        handled << page;
+      }
+    }
+    // The bar stops at its maximum, and so does the label that shows it.
+    const int position = std::min(row + 1, rows - 1);
+    if (services.moveProgress)
+      services.moveProgress(position, QStringLiteral("%1/%2").arg(position).arg(rows - 1));
+  }
+  if (services.closeProgress) services.closeProgress();
+}
+
+}  // namespace
+
+ReparseServices ProgramReparseServices(const QString& copyOptions, bool waitForCopy) {
+  ReparseServices services;
+  auto copy = std::make_shared<platform::ChildProcess>();
+  services.startProgram = [copy, copyOptions](const QString& program, const QString& parameters) {
+    copy->Start('"' + program + "\" " + parameters + copyOptions);
+  };
+  services.endProcess = [copy, waitForCopy] {
+    if (!waitForCopy) platform::EndProcessNow(0);
+    const int status = copy->WaitForExit();
+    platform::EndProcessNow(status < 0 ? 1 : status);
+  };
+  services.fetchText = [](const QString& address, QString* text) {
+    return service::FetchText(address, text);
+  };
+  return services;
+}
+
+void RestartWithAlbum(Session& session, const ReparseServices& services) {
+  session.timers.StopAll();
+  platform::ProcessPendingEvents();
+  if (services.keepWindowPlacement) services.keepWindowPlacement();
+  SaveSettingsBeforeRestart(session);
+  SaveListStateNow(session);
+  QDir().mkpath(session.album.albumFolder);
+  RefreshProgramCopy(session);
+  if (services.startProgram)
+    services.startProgram(ProgramCopyPath(session), "myqorvi://dud00" + session.album.AlbumId + "/   " +
+                                    platform::FromAnsi(session.album.AlbumQuality));
+  if (services.endProcess) services.endProcess();
+}
+
+void ReparseCommand(Session& session, const QList<int>& selectedRows,
+                    const ReparseServices& services, bool ask) {
+  if (IsCustomAlbum(session)) return ReparseCustomAlbum(session, selectedRows, services);
+  if (ask && !platform::AskYesNo("确定要立即重新获取下载地址吗?\r", "重新解析")) return;
+  RestartWithAlbum(session, services);
+}
+
+void SeriesCheck(Session& session, const ReparseServices& services) {
+  if (IsCustomAlbum(session)) {
+    platform::Dialogs().Ask({"抱歉,自定义专辑不支持剧集更新\r", "追剧更新", platform::DialogIcon::Question});
+    return;
+  }
+  if (!platform::AskYesNo("确定要检查剧集更新吗?\r", "追剧更新")) return;
+  RestartWithAlbum(session, services);
+}
+
+bool ReparseWanted(const Session& session, const ReparseServices& services) {
+  if (!session.window.TntCheckBox3) return false;
+  int failed = 0;
+  for (qint32 id = 0; id < session.table.Count(); ++id)
+    if (session.table[id].Status.get() == tasks::status::kFailed) ++failed;
+  if (failed <= kFailuresBeforeBalloon) return false;
+  QString page;
+  return services.fetchText && services.fetchText(session.deploy.connectivityProbe, &page);
+}
+
+void FailureWatch(Session& session, const ReparseServices& services) {
+  if (!ReparseWanted(session, services)) return;
+  session.timers.Timer4.stop();  // once a run
+  if (services.showFailureBalloon)
+    services.showFailureBalloon(
+        "好像有部分下载失败了",
+        "可下载地址可能已经过期,请点击重新解析按钮更新下载地址\r\r如果处于无人值守状态,系统将在1分钟后自动重新解析\r\r如果您希望不自动重新解析,请关闭本气泡");
+  platform::ProcessPendingEvents();
+  session.failureCountdown = kCountdownArmed;
+  session.timers.Timer3.start();  // a full minute from now
+}
+
+void FailureBalloonClicked(Session& session) {
+  session.timers.Timer3.stop();
+  session.failureCountdown = kCountdownDisarmed;
+}
+
+void FailureCountdownTick(Session& session, const ReparseServices& services) {
+  if (session.failureCountdown != kCountdownArmed) return;
+  session.failureCountdown = 0;
+  QList<int> everyRow;
+  for (int row = 0; row < session.list.RowCount(); ++row) everyRow << row;
+  ReparseCommand(session, everyRow, services, false);
+}
+
+}  // namespace app
