@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/media_repair.h"
+#include "engine/rtmp/media_repair.h"
 
 namespace {
 

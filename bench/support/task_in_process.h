@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "engine/later_branches.h"
+#include "engine/run/later_branches.h"
 #include "tasks/rmusic.h"
 
 namespace bench {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "engine/engine_settings.h"
+#include "engine/run/shared_controls.h"
 #include "tasks/task_list_model.h"
 #include "tasks/task_table.h"
 

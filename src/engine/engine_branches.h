@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/later_branches.h"
+#include "engine/run/later_branches.h"
 
 namespace engine {
 

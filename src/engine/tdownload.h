@@ -3,7 +3,7 @@
 #include <QThread>
 #include <mutex>
 
-#include "engine/download_run.h"
+#include "engine/run/download_run.h"
 #include "tasks/locked.h"
 
 namespace engine {

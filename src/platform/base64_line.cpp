@@ -1,5 +1,7 @@
 #include "platform/base64_line.h"
 
+#include "platform/locale_codepage.h"
+
 namespace platform {
 
 QByteArray Base64OneLine(const QByteArray& data) {
@@ -12,6 +14,12 @@ QByteArray Base64OneLine(const QByteArray& data) {
     out += encoded.mid(at, kLineLength);
   }
   return out;
+}
+
+QString Base64Name(const QString& text) {
+  QString name = QString::fromLatin1(Base64OneLine(ToAnsi(text)));
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  return name;
 }
 
 }  // namespace platform

@@ -1,21 +1,11 @@
 #include "postproc/merge_names.h"
 
 #include "platform/base64_line.h"
-#include "platform/locale_codepage.h"
 #include "platform/md5.h"
 #include "platform/name_fit.h"
 #include "tasks/file_base.h"
 
 namespace postproc {
-namespace {
-
-QString Base64Name(const QString& text) {
-  QString name = QString::fromLatin1(platform::Base64OneLine(platform::ToAnsi(text)));
-  name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  return name;
-}
-
-}  // namespace
 
 bool IsJoinedExtension(const QString& ext) {
   return ext == ".flv" || ext == ".mp4" || ext == ".m4v" || ext == ".f4v";
@@ -24,18 +14,12 @@ bool IsJoinedExtension(const QString& ext) {
 QString MergeName(const QString& name) { return QString(name).remove(QStringLiteral("-0001")); }
 
 QString SafeName(const QString& baseName) {
-  const QString name = Base64Name(baseName);
+  const QString name = platform::Base64Name(baseName);
   return platform::FitName(name, platform::kMaxNameBytes - tasks::kEndingRoom, name.size());
 }
 
 QByteArray JoinerDigest(qint64 firstSize, int pairNumber, const QByteArray& salt) {
   return platform::Md5Hex(QByteArray::number(firstSize) + QByteArray::number(pairNumber) + salt);
-}
-
-QString CntvCachePath(const QString& albumFolder, const QString& group, const QString& quality) {
-  const QString name = Base64Name(group + quality);
-  return albumFolder + QStringLiteral("cntv/") +
-         platform::FitName(name + QStringLiteral(".text"), platform::kMaxNameBytes, name.size() + 5);
 }
 
 }  // namespace postproc

@@ -16,8 +16,5 @@ QString SafeName(const QString& baseName);
 // What a joiner expects after "-d": the MD5 of the first input's size, the pair number and the
 // joiner's salt, as decimal text run together.
 QByteArray JoinerDigest(qint64 firstSize, int pairNumber, const QByteArray& salt);
-// The address cache of a group's clip: "cntv" in the album folder, named after the group and the
-// quality of its first task.
-QString CntvCachePath(const QString& albumFolder, const QString& group, const QString& quality);
 
 }  // namespace postproc

@@ -46,7 +46,7 @@ void Tbing::MergeAll() {
     if (flags_.closing) break;
     if (name.trimmed().isEmpty() || blocked.contains(name)) continue;
     const Group& group = groups[name];
-    QFile::remove(CntvCachePath(setup_.albumFolder, name, group.first()->Quality.get()));
+    QFile::remove(tasks::CntvCachePath(setup_.albumFolder, name, group.first()->Quality.get()));
     const bool merged = RunMergeAttempt(group, Attempt::First, setup_, window_, flags_) ||
                         RunMergeAttempt(group, Attempt::Second, setup_, window_, flags_);
     // A clip of one segment is never joined: a merged file of its name is another clip's.

@@ -30,9 +30,7 @@ Titles TitlesFor(const QString& albumName, int localeId) {
 QString AlbumFolderFor(const QString& downloadFolder, const QString& albumName, int localeId) {
   if (localeId == platform::kLocaleSimplifiedChinese)
     return downloadFolder + platform::FitName(albumName) + "/";
-  QString encoded = QString::fromLatin1(platform::Base64OneLine(platform::ToAnsi(albumName)));
-  encoded.replace('/', '_');
-  return downloadFolder + platform::FitName(encoded) + "/";
+  return downloadFolder + platform::FitName(platform::Base64Name(albumName)) + "/";
 }
 
 }  // namespace app

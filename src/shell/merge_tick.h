@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/worker_host.h"
+#include "engine/run/worker_host.h"
 #include "postproc/merge_setup.h"
 #include "shell/session.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/text_extract.h"
+#include "engine/pages/text_extract.h"
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"

@@ -6,7 +6,7 @@
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/plan_countdowns.h"
-#include "engine/engine_settings.h"
+#include "engine/run/engine_settings.h"
 #include "platform/deploy_config.h"
 #include "postproc/merge_setup.h"
 #include "service/site_settings.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "engine/temp_file_lock.h"
+#include "engine/transfer/temp_file_lock.h"
 #include "platform/clock.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/dialog_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/worker_host.h"
+#include "engine/run/worker_host.h"
 #include "shell/session.h"
 
 namespace app {

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/base64_line.h"
 #include "platform/locale_codepage.h"
 #include "platform/name_fit.h"
 
@@ -80,6 +81,12 @@ QString BaseNameOf(const QString& fileBase) { return platform::Form936(fileBase)
 
 QString StrippedBase(const QString& fileBase) {
   return fileBase.left(std::max<qsizetype>(0, fileBase.size() - kSegmentSuffixLength));
+}
+
+QString CntvCachePath(const QString& albumFolder, const QString& group, const QString& quality) {
+  const QString name = platform::Base64Name(group + quality);
+  return albumFolder + QStringLiteral("cntv/") +
+         platform::FitName(name + QStringLiteral(".text"), platform::kMaxNameBytes, name.size() + 5);
 }
 
 }  // namespace tasks

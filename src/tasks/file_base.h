@@ -24,6 +24,9 @@ QString SafeFileBase(const QString& composed, int copy = 1);
 void AssignFileBases(TaskTable& table, bool withId, bool withSource);
 // The name of a task's files in the album folder: the 936 form of its file base.
 QString BaseNameOf(const QString& fileBase);
+// The address cache of a group's clip: "cntv" in the album folder, named after the group and the
+// quality of its first task.
+QString CntvCachePath(const QString& albumFolder, const QString& group, const QString& quality);
 // FileBase without its segment suffix ("-0001"); the merged file of a clip carries it.
 QString StrippedBase(const QString& fileBase);
 

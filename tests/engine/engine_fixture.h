@@ -9,9 +9,9 @@
 #include <memory>
 #include <utility>
 
-#include "engine/download_run.h"
+#include "engine/run/download_run.h"
+#include "engine/run/worker_host.h"
 #include "engine/tdownload.h"
-#include "engine/worker_host.h"
 #include "maker_service_fixture.h"
 #include "platform/clock.h"
 #include "tasks/task_table.h"

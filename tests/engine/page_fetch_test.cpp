@@ -2,7 +2,7 @@
 // Content-Range probe, against the maker's service.
 #include <gtest/gtest.h>
 
-#include "engine/page_fetch.h"
+#include "engine/pages/page_fetch.h"
 #include "maker_service_fixture.h"
 #include "platform/http/cookie_jar.h"
 

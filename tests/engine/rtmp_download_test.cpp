@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/download_run.h"
-#include "engine/rtmp_download.h"
+#include "engine/rtmp/rtmp_download.h"
+#include "engine/run/download_run.h"
 #include "engine_fixture.h"
 #include "platform/clock.h"
 

@@ -5,7 +5,7 @@
 #include <QProcess>
 
 #include "engine/engine_branches.h"
-#include "engine/rtmp_download.h"
+#include "engine/rtmp/rtmp_download.h"
 #include "engine_fixture.h"
 #include "nginx_rtmp_fixture.h"
 #include "tasks/status_texts.h"

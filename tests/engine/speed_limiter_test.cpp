@@ -1,5 +1,5 @@
 // The shared budget behind the speed limit, on a clock that moves only when someone waits.
-#include "engine/speed_limiter.h"
+#include "engine/run/speed_limiter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "engine/file_names.h"
-#include "engine/temp_file_lock.h"
+#include "engine/transfer/file_names.h"
+#include "engine/transfer/temp_file_lock.h"
 #include "engine_fixture.h"
 
 namespace engine_test {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "engine/container_magic.h"
+#include "engine/transfer/container_magic.h"
 #include "engine_fixture.h"
 
 namespace engine_test {

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "engine/address_probe.h"
-#include "engine/service_renewal.h"
+#include "engine/renewal/service_renewal.h"
+#include "engine/transfer/address_probe.h"
 #include "engine_fixture.h"
 #include "loopback_port.h"
 #include "platform/md5.h"

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <memory>
 
-#include "engine/download_run.h"
+#include "engine/run/download_run.h"
 #include "platform/clock.h"
 #include "tasks/task_table.h"
 

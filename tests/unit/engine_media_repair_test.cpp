@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "engine/media_repair.h"
+#include "engine/rtmp/media_repair.h"
 
 namespace {
 

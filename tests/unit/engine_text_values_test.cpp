@@ -1,10 +1,10 @@
 // Values read out of site answers and playlists, and the AES values of the sites.
 #include <gtest/gtest.h>
 
-#include "engine/aes_values.h"
-#include "engine/hls_playlist.h"
-#include "engine/subtitles.h"
-#include "engine/text_extract.h"
+#include "engine/pages/text_extract.h"
+#include "engine/playlist/aes_values.h"
+#include "engine/playlist/hls_playlist.h"
+#include "engine/playlist/subtitles.h"
 #include "support/aes_encrypt.h"
 
 using namespace engine;

@@ -3,10 +3,10 @@
 // file server asks for, and the address carries a token over the path and the time.
 #include <QDateTime>
 
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
 #include "engine/resolvers/site_tokens.h"
-#include "engine/text_extract.h"
 
 namespace engine::resolvers {
 namespace {

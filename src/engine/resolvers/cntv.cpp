@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
-#include "postproc/merge_names.h"
+#include "tasks/file_base.h"
 
 namespace engine::resolvers {
 namespace {
@@ -33,7 +33,7 @@ void ResolveCntv(ResolverWorker& w) {
   if (w.alive(Liveness::WorkerHead, platform::ToAnsi(w.task.LastUrl.get()))) return;
   const QString quality = platform::FromAnsi(w.task.Quality.get());
   const QString cache =
-      postproc::CntvCachePath(w.albumFolder, w.task.ClipId.get(), quality);
+      tasks::CntvCachePath(w.albumFolder, w.task.ClipId.get(), quality);
   if (!QFileInfo::exists(cache)) {
     QByteArray answer;
     if (FetchWithTries(w, Decoded(w.task.RenewUrl.get()), kUsualTries, &answer)) {

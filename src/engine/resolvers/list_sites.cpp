@@ -1,8 +1,8 @@
 // Sites whose renewal answer lists the segment's address among others: by order, by item or as
 // an XML document.
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
 
 namespace engine::resolvers {

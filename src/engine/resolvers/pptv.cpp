@@ -1,9 +1,9 @@
 // PPTV: the renewal answer names the server ("<server_host>", a host with an optional port) and
 // the file ("<rid>", a path with its query); the parsing service's key page gives the fresh "key=" value.
 // The file is tried on the server, on its port 8080 and through the relay of another operator.
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
 
 namespace engine::resolvers {

@@ -1,8 +1,8 @@
 // QIYI: the site's dispatch answer names the address and a value "z" that asks for the next
 // backup address when that one does not answer.
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
 
 namespace engine::resolvers {

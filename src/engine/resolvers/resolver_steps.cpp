@@ -1,6 +1,6 @@
 #include "engine/resolvers/resolver_steps.h"
 
-#include "engine/text_extract.h"
+#include "engine/pages/text_extract.h"
 
 namespace engine::resolvers {
 namespace {

@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
-#include "engine/liveness.h"
-#include "engine/page_fetch.h"
+#include "engine/pages/page_fetch.h"
+#include "engine/transfer/liveness.h"
 #include "platform/deploy_config.h"
 #include "tasks/rmusic.h"
 

@@ -8,9 +8,9 @@
 // answer's first "|" field) of a streaming server. Any other clip asks the allot host
 // "/?prot=9&prod=flash&pt=1&file=" + clip path + "&new=" + new name; the answer's first field is
 // the file server's address prefix, its fourth the key: prefix + new name + "?key=" + key.
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
 
 namespace engine::resolvers {

@@ -2,9 +2,9 @@
 // "np" asks the site for another answer when the first one's addresses do not pass.
 #include <QUrl>
 
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
 
 namespace engine::resolvers {

@@ -4,10 +4,10 @@
 #include <QHash>
 #include <QMutex>
 
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
 #include "engine/resolvers/site_tokens.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
 
 namespace engine::resolvers {

@@ -8,10 +8,10 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "engine/pages/text_extract.h"
 #include "engine/resolvers/resolver_steps.h"
 #include "engine/resolvers/site_resolvers.h"
 #include "engine/resolvers/site_tokens.h"
-#include "engine/text_extract.h"
 #include "platform/locale_codepage.h"
 
 namespace engine::resolvers {

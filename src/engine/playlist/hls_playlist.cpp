@@ -1,0 +1,111 @@
+#include "engine/playlist/hls_playlist.h"
+
+#include "engine/playlist/aes_values.h"
+
+namespace engine {
+namespace {
+
+constexpr int kIvLength = 16;
+
+QByteArray Trimmed(const QByteArray& text) { return text.trimmed(); }
+
+// The value of `name` in an attribute list such as METHOD=AES-128,URI="k.bin",IV=0x00…
+QByteArray Attribute(const QByteArray& list, const QByteArray& name) {
+  qsizetype at = 0;
+  while (at < list.size()) {
+    const qsizetype equals = list.indexOf('=', at);
+    if (equals < 0) break;
+    const QByteArray key = list.mid(at, equals - at).trimmed();
+    qsizetype valueFrom = equals + 1;
+    qsizetype valueEnd;
+    QByteArray value;
+    if (valueFrom < list.size() && list[valueFrom] == '"') {
+      valueEnd = list.indexOf('"', valueFrom + 1);
+      if (valueEnd < 0) valueEnd = list.size();
+      value = list.mid(valueFrom + 1, valueEnd - valueFrom - 1);
+      valueEnd = list.indexOf(',', valueEnd);
+    } else {
+      valueEnd = list.indexOf(',', valueFrom);
+      value = list.mid(valueFrom, valueEnd < 0 ? -1 : valueEnd - valueFrom).trimmed();
+    }
+    if (key == name) return value;
+    if (valueEnd < 0) break;
+    at = valueEnd + 1;
+  }
+  return {};
+}
+
+HlsEncryption ReadKeyLine(const QByteArray& attributes, const QByteArray& base) {
+  HlsEncryption encryption;
+  encryption.methodText = Attribute(attributes, "METHOD");
+  if (encryption.methodText == "NONE") return encryption;
+  encryption.method = encryption.methodText == "AES-128" ? HlsEncryption::Method::Aes128
+                                                         : HlsEncryption::Method::Unsupported;
+  const QByteArray uri = Attribute(attributes, "URI");
+  if (!uri.isEmpty()) encryption.keyAddress = AbsoluteAddress(uri, base);
+  const QByteArray iv = Attribute(attributes, "IV");
+  if (iv.startsWith("0x") || iv.startsWith("0X")) {
+    const QByteArray digits = iv.mid(2);
+    if (digits.size() <= 2 * kIvLength) {
+      const QByteArray bytes = HexToBytes(QByteArray(2 * kIvLength - digits.size(), '0') + digits);
+      encryption.iv = bytes;
+    } else {
+      encryption.method = HlsEncryption::Method::Unsupported;
+    }
+  }
+  return encryption;
+}
+
+}  // namespace
+
+QByteArray AbsoluteAddress(const QByteArray& line, const QByteArray& base) {
+  const QByteArray lower = line.left(8).toLower();
+  if (lower.startsWith("http://") || lower.startsWith("https://")) return line;
+  if (line.startsWith('/')) {
+    const qsizetype hostFrom = base.indexOf("://");
+    const qsizetype path = hostFrom < 0 ? -1 : base.indexOf('/', hostFrom + 3);
+    return (path < 0 ? base : base.left(path)) + line;
+  }
+  return base + line;
+}
+
+HlsPlaylist ReadPlaylist(const QByteArray& text, const QByteArray& base) {
+  HlsPlaylist playlist;
+  HlsEncryption encryption;
+  qint64 sequence = 0;
+  QByteArray normalised = text;
+  normalised.replace('\r', '\n');
+  for (const QByteArray& raw : normalised.split('\n')) {
+    const QByteArray line = Trimmed(raw);
+    if (line.isEmpty()) continue;
+    if (line.startsWith('#')) {
+      if (line.startsWith("#EXTINF")) {
+        playlist.isMedia = true;
+      } else if (line.startsWith("#EXT-X-MEDIA-SEQUENCE:")) {
+        bool number = false;
+        const qint64 first = line.mid(22).trimmed().toLongLong(&number);
+        if (number && first >= 0) sequence = first;
+      } else if (line.startsWith("#EXT-X-KEY:")) {
+        encryption = ReadKeyLine(line.mid(11), base);
+      }
+      continue;
+    }
+    const QByteArray address = AbsoluteAddress(line, base);
+    playlist.segments.append({address, encryption, sequence++});
+    playlist.lastVariant = address;
+  }
+  return playlist;
+}
+
+QByteArray SegmentIv(const HlsSegment& segment) {
+  if (segment.encryption.iv) return *segment.encryption.iv;
+  QByteArray iv(kIvLength, '\0');
+  quint64 number = static_cast<quint64>(segment.sequence);
+  for (int i = kIvLength - 1; i >= kIvLength - 8; --i) {
+    iv[i] = static_cast<char>(number & 0xff);
+    number >>= 8;
+  }
+  return iv;
+}
+
+}  // namespace engine

@@ -1,0 +1,196 @@
+#include "engine/rtmp/rtmp_download.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "components/checked_fetch.h"
+#include "engine/rtmp/media_repair.h"
+#include "engine/run/download_run.h"
+#include "engine/transfer/container_magic.h"
+#include "engine/transfer/file_names.h"
+#include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/process_names.h"
+#include "platform/process_runner.h"
+
+namespace engine {
+namespace {
+
+constexpr int kBlockBytes = 256;
+constexpr int kReadWaitMs = 100;
+constexpr int kLateErrorPercent = 95;
+constexpr qint64 kLargestShortfall = 1000000;
+constexpr qint64 kSmallestTotal = 1000;
+constexpr qint64 kBusyFileWaitMs = 3000;
+constexpr qint64 kEndWaitMs = 1000;
+constexpr int kSignTail = 32;  // output kept between blocks, so a sign cut in two is still seen
+
+using platform::Quoted;
+
+// The text between `start` and `end` after the first `start`; empty without both.
+QByteArray Inside(const QByteArray& text, const QByteArray& start, const QByteArray& end) {
+  const qsizetype from = text.indexOf(start);
+  if (from < 0) return {};
+  const qsizetype to = text.indexOf(end, from + start.size());
+  return to < 0 ? QByteArray() : text.mid(from + start.size(), to - from - start.size());
+}
+
+int PercentDone(const tasks::Rmusic& task) {
+  const qint64 total = task.TotalSize;
+  return total > 0 ? static_cast<int>(std::lround(100.0 * double(task.Done) / double(total))) : 0;
+}
+
+void ApplyProgress(RtmpDownloadView& v, const RtmpProgress& progress) {
+  if (progress.kilobytes <= 0) return;
+  const double totalKb = progress.percent > 1 ? progress.kilobytes / (progress.percent / 100) : 0;
+  if (v.task.TotalSize == -1 && totalKb > 0) v.task.TotalSize = std::llround(totalKb * 1000);
+  v.total = v.task.TotalSize;
+  v.received = std::llround(progress.kilobytes * 1000);
+  v.task.Done = v.received;
+}
+
+// Repairs the tail of a temporary file that is to be resumed; false when its head cannot be read.
+bool RepairForResume(RtmpDownloadView& v, const QString& temp) {
+  QFile file(temp);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray kind = ContainerOfHead(file.read(kHeadLength));
+  file.close();
+  if (kind == ".flv") RepairFlvTail(temp, v.label, v.log);
+  if (kind == ".mp4") RepairMp4Tail(temp, v.label, v.log);
+  return true;
+}
+
+// Runs the downloader and watches its output; the failure flag's value: -1 while no sign of a
+// failure was seen.
+int WatchDownloader(RtmpDownloadView& v, const QString& commandLine) {
+  int failure = -1;
+  platform::ChildProcess process;
+  if (!process.Start(commandLine, QCoreApplication::applicationDirPath(),
+                     platform::ChildProcess::Output::Piped))
+    return 0;
+  QByteArray recent;  // the last bytes read, for signs that span two blocks
+  bool cannotOpen = false;
+  bool ended = false;
+  QByteArray block;
+  for (;;) {
+    const platform::ChildProcess::Read read = process.ReadOutput(&block, kBlockBytes, kReadWaitMs);
+    if (read == platform::ChildProcess::Read::End) {
+      ended = true;
+      break;
+    }
+    if (v.task.ExternalStop != tasks::kFlagClear) break;
+    if (read == platform::ChildProcess::Read::Nothing) continue;
+    recent = recent.right(kSignTail) + block;
+    cannotOpen = cannotOpen || recent.contains("Failed to open file");
+    if (block.toLower().contains("error") && PercentDone(v.task) < kLateErrorPercent) {
+      failure = 0;
+      break;
+    }
+    if (const std::optional<RtmpProgress> progress = ParseRtmpProgress(block))
+      ApplyProgress(v, *progress);
+  }
+  if (ended && v.task.ExternalStop == tasks::kFlagClear) {
+    if (v.total - v.received > kLargestShortfall) failure = 0;
+    process.WaitForExit();
+  }
+  if (cannotOpen) failure = 0;
+  // None survives an attempt: a downloader still running when reading stopped goes now.
+  process.Terminate();
+  platform::AppClock().SleepMs(kEndWaitMs);
+  process.IsRunning();
+  return failure;
+}
+
+}  // namespace
+
+QString RtmpCommandLine(const tasks::Rmusic& task, const QString& downloader,
+                        const QByteArray& address, const QByteArray& swfUrl,
+                        const QByteArray& playPath, const QString& targetPath) {
+  QString page = task.PageUrl.get();
+  if (const qsizetype at = page.indexOf("&format="); at >= 0) page.truncate(at);
+  const QString swf = QString::fromUtf8(task.SwfUrl.get().trimmed());
+  const QString rtmp = QString::fromUtf8(address);
+  const QString output = Quoted(targetPath + ".bc");
+  const QByteArray key = task.SourceKey.get();
+  const bool sohuHd = task.SourceName.get() == QStringLiteral("搜狐高清") || key == "SOHUHD";
+  if (!swf.isEmpty() && sohuHd)
+    return Quoted(downloader) + " -r " + Quoted(rtmp) + " --swfUrl  " + Quoted(swf) +
+           "  --pageUrl " + Quoted(page) + "  --flv " + output;
+  if (key == "YOUKUHD")
+    return Quoted(downloader) + " -r " + Quoted(rtmp) + " --swfUrl  " +
+           Quoted(QString::fromUtf8(swfUrl.trimmed())) + " --flv " + output;
+  if (key == "SOHUHD")
+    return Quoted(downloader) + "  -r " + Quoted(rtmp) + " -a " + Quoted("vod") + " -y " +
+           Quoted(QString::fromUtf8(playPath)) + " --swfUrl  " + Quoted(swf) + "  --pageUrl " +
+           Quoted(page) + "  --flv " + output;
+  const QString play = QString::fromUtf8(Inside(address, "mp4:", ".mp4"));
+  return Quoted(downloader) + " -r " + Quoted(rtmp) + " --playpath " + Quoted("mp4:" + play + ".mp4") +
+         " --swfUrl  " + Quoted(swf) + "  --pageUrl " + Quoted(page) + "  --flv " + output;
+}
+
+std::optional<RtmpProgress> ParseRtmpProgress(const QByteArray& block) {
+  const QByteArray text = block.toLower();
+  if (text.indexOf("sec") < 1 || text.contains("info") || text.contains("language")) return std::nullopt;
+  bool kbOk = false;
+  const double kilobytes = Inside(text, "\r", "kb").trimmed().toDouble(&kbOk);
+  if (!kbOk) return std::nullopt;
+  RtmpProgress progress{kilobytes, 0};
+  bool percentOk = false;
+  const double percent = Inside(text, "(", ")").replace("%", "").trimmed().toDouble(&percentOk);
+  if (percentOk) progress.percent = percent;
+  return progress;
+}
+
+qint64 DownloadRtmp(RtmpDownloadView& v) {
+  const QString downloader = v.toolFolder + kRtmpDownloader;
+  QDir().mkpath(v.toolFolder);
+  if (!QFileInfo::exists(downloader)) {
+    v.log(v.label + QStringLiteral("正在更新rtmp下载组件......请稍候"), 3);
+    const bool fetched = auxiliary::FetchCheckedProgram(
+        v.updateBase + QStringLiteral("/vemlor_update/qorvi_downrtmp.exe"), downloader, v.downloaderMd5);
+    v.log(fetched ? QStringLiteral("更新rtmp下载组件成功,即将开始下载") : QStringLiteral("更新rtmp下载组件失败"), 3);
+  }
+  const QString temp = TempPathFor(v.targetPath);
+  if (v.task.SourceKey.get() == "YOUKUHD") QFile::remove(temp);  // its streams cannot be resumed
+  QString commandLine = RtmpCommandLine(v.task, downloader, v.address, v.swfUrl, v.playPath, v.targetPath);
+  v.log(QStringLiteral("命令行:") + commandLine, 3);
+  if (!QFileInfo::exists(downloader)) {
+    v.log(v.label + QStringLiteral("找不到rtmp下载模块,请安装最新版Vemlor"), 3);
+    return result::kRunEnds;
+  }
+  if (!QFileInfo::exists(temp)) {
+    QFile created(temp);
+    if (!created.open(QIODevice::WriteOnly) && !QFileInfo::exists(temp)) {
+      v.closeTempStream();
+      return result::kCannotCreate;
+    }
+  } else {
+    if (!RepairForResume(v, temp)) {
+      // A downloader of ours may still hold it.
+      platform::TerminateProcessesNamed({kRtmpDownloader}, platform::ProcessScope::OwnChildren);
+      platform::AppClock().SleepMs(kBusyFileWaitMs);
+      RepairForResume(v, temp);
+    }
+    commandLine += " -e";
+  }
+  v.closeTempStream();
+  const int failure = WatchDownloader(v, commandLine);
+  const bool stopped = v.task.ExternalStop != tasks::kFlagClear;
+  if (failure != -1 || stopped) return result::kEndedShort;
+  if (v.task.TotalSize <= kSmallestTotal) {
+    // Without a size nothing shows the stream arrived whole: the walk tries again and the
+    // temporary file stays for the resume.
+    v.log(v.label + QStringLiteral("rtmp下载结束,但无法确认文件大小,稍后重试"), 3);
+    return result::kEndedShort;
+  }
+  v.total = v.received = v.task.TotalSize;
+  v.task.Done = static_cast<qint64>(v.task.TotalSize);
+  if (!QFile::rename(temp, v.targetPath)) return result::kEndedShort;
+  v.markComplete();
+  return result::kComplete;
+}
+
+}  // namespace engine
