@@ -34,8 +34,8 @@ int RunWindowed(app::Session& session) {
   platform::SetDialogs(&dialogs);
   if (!app::PrepareToolFolder(session)) return 0;
 
-  auto* splash = new auxiliary::TTntForm4;
-  QObject::connect(splash, &auxiliary::TTntForm4::CancelConfirmed, [] { std::_Exit(1); });
+  auto* splash = new windows::TTntForm4;
+  QObject::connect(splash, &windows::TTntForm4::CancelConfirmed, [] { std::_Exit(1); });
   splash->show();
   splash->repaint();
 
@@ -56,8 +56,8 @@ int RunWindowed(app::Session& session) {
   if (outcome == app::StartupOutcome::ProxySetup) window.OpenProxySettings();
   // A first visit asks for the folder and the naming choices before anything is downloaded.
   if (session.openNewTaskDialog) {
-    auto* newTask = new auxiliary::TTntForm13(session, [&window] { window.Commands().StartAll(); }, &window);
-    QObject::connect(newTask, &auxiliary::TTntForm13::Started, &window, [&window](bool minimise) {
+    auto* newTask = new windows::TTntForm13(session, [&window] { window.Commands().StartAll(); }, &window);
+    QObject::connect(newTask, &windows::TTntForm13::Started, &window, [&window](bool minimise) {
       window.ApplyState();
       if (minimise) window.showMinimized();
     });

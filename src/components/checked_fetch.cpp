@@ -6,7 +6,7 @@
 #include "platform/md5.h"
 #include "service/fetch.h"
 
-namespace auxiliary {
+namespace components {
 namespace {
 
 constexpr int kFetches = 2;
@@ -48,4 +48,4 @@ void FetchMissingJoiners(const QString& updateBase, const QString& toolFolder,
   }
 }
 
-}  // namespace auxiliary
+}  // namespace components

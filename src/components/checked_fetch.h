@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace auxiliary {
+namespace components {
 
 // Fetches a program that will be run into `path` and keeps it only when its MD5 is `expectedMd5`:
 // a wrong file is deleted and fetched once more, then deleted for good. With no expected digest
@@ -17,4 +17,4 @@ struct JoinerDigests {
 void FetchMissingJoiners(const QString& updateBase, const QString& toolFolder,
                          const JoinerDigests& expected);
 
-}  // namespace auxiliary
+}  // namespace components

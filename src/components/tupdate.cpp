@@ -10,7 +10,7 @@
 #include "platform/ini_profile.h"
 #include "service/fetch.h"
 
-namespace auxiliary {
+namespace components {
 namespace {
 
 constexpr qint64 kWaitAfterStartMs = 10000;
@@ -61,4 +61,4 @@ void Tupdate::Check() {
   if (QFileInfo::exists(upgrade) && open_) open_(upgrade);
 }
 
-}  // namespace auxiliary
+}  // namespace components

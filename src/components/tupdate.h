@@ -4,7 +4,7 @@
 #include <QThread>
 #include <functional>
 
-namespace auxiliary {
+namespace components {
 
 // The update check: ten seconds after start-up, once, on its own thread. It renews the update
 // list from the update server and, when an installed program's version is not the listed one,
@@ -35,4 +35,4 @@ class Tupdate : public QThread {
   const Open open_;
 };
 
-}  // namespace auxiliary
+}  // namespace components

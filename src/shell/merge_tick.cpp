@@ -88,7 +88,7 @@ bool RefreshJoiners(Session& session) {
 MergeTickServices ProgramMergeTickServices(engine::WorkerHost& host) {
   MergeTickServices services;
   services.fetchMissingJoiners = [](Session& session) {
-    auxiliary::FetchMissingJoiners(session.deploy.update, session.toolFolder,
+    components::FetchMissingJoiners(session.deploy.update, session.toolFolder,
                                    {session.deploy.flvjoinMd5, session.deploy.mp4joinMd5});
   };
   services.startMerge = [&host](Session& session) {

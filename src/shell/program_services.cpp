@@ -45,7 +45,7 @@ StartupServices ProgramStartupServices() {
   services.fetchSiteSettings = [](const QString& sourceName, Session& session) {
     session.site = service::FetchSiteSettings(session.deploy.service, sourceName);
   };
-  services.fetchCheckedProgram = auxiliary::FetchCheckedProgram;
+  services.fetchCheckedProgram = components::FetchCheckedProgram;
   services.startUpdateCheck = [](Session& session) {
     const auto askOnWindowThread = [](const QString& text) {
       bool yes = false;
@@ -60,7 +60,7 @@ StartupServices ProgramStartupServices() {
       platform::ChildProcess upgrade;
       upgrade.Start('"' + path + '"');
     };
-    (new auxiliary::Tupdate({session.installFolder, session.deploy.update}, askOnWindowThread,
+    (new components::Tupdate({session.installFolder, session.deploy.update}, askOnWindowThread,
                             startProgram))
         ->start();
   };

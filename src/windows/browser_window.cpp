@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
-namespace auxiliary {
+namespace windows {
 
 void UseBrowserAgent() {
   QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
@@ -73,4 +73,4 @@ void TTntForm5::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace auxiliary
+}  // namespace windows

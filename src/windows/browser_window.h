@@ -6,7 +6,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 
-namespace auxiliary {
+namespace windows {
 
 // The suffix by which the browser window's requests announce this program to web servers.
 inline constexpr char kBrowserAgentSuffix[] = " (vemlor web browser for tesra 0.4.8.10r)";
@@ -62,4 +62,4 @@ class TTntForm5 : public QWidget {
 // engine in this process.
 void UseBrowserAgent();
 
-}  // namespace auxiliary
+}  // namespace windows

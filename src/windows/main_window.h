@@ -42,7 +42,7 @@ class TTntForm1 : public QMainWindow {
   // "代理设置"; in proxy-setup mode leaving it ends the program.
   void OpenProxySettings();
   // The browser window of the maker's pages.
-  auxiliary::TTntForm5* Browser();
+  windows::TTntForm5* Browser();
   // A tray balloon, or a log pane line where there is no tray.
   void ShowBalloon(const QString& title, const QString& text,
                    QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
@@ -83,6 +83,8 @@ class TTntForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The widgets and their places.
+  void BuildLayout();
   QWidget* BuildBanner();
   QWidget* BuildLeftColumn();
   QWidget* BuildFolderBar();
@@ -120,13 +122,13 @@ class TTntForm1 : public QMainWindow {
   platform::SleepInhibitor noSuspend_;
   bool closing_ = false;
   bool restoreMaximised_ = false;  // the window was maximised when it went to the tray
-  auxiliary::TTntForm14* reparseWindow_ = nullptr;
-  auxiliary::TTntForm15* planWindow_ = nullptr;
-  auxiliary::TTntForm16* planCountdown_ = nullptr;
-  auxiliary::TTntForm12* shutdownWindow_ = nullptr;
-  auxiliary::TTntForm8* mergeTool_ = nullptr;
-  auxiliary::TTntForm6* proxyWindow_ = nullptr;
-  auxiliary::TTntForm5* browser_ = nullptr;
+  windows::TTntForm14* reparseWindow_ = nullptr;
+  windows::TTntForm15* planWindow_ = nullptr;
+  windows::TTntForm16* planCountdown_ = nullptr;
+  windows::TTntForm12* shutdownWindow_ = nullptr;
+  windows::TTntForm8* mergeTool_ = nullptr;
+  windows::TTntForm6* proxyWindow_ = nullptr;
+  windows::TTntForm5* browser_ = nullptr;
   ReparseServices reparse_;  // what re-parse, the series check and the failure watch reach
 };
 

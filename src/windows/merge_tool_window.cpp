@@ -14,7 +14,7 @@
 #include "postproc/tool_launchers.h"
 #include "shell/merge_tick.h"
 
-namespace auxiliary {
+namespace windows {
 namespace {
 
 QTreeWidget* FileList() {
@@ -195,4 +195,4 @@ void TTntForm8::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace auxiliary
+}  // namespace windows

@@ -13,7 +13,7 @@
 #include "postproc/smart_merge.h"
 #include "shell/session.h"
 
-namespace auxiliary {
+namespace windows {
 
 // "Vemlor合并 - 简易版": joins the album's downloaded (page 1) or converted (page 2) files by
 // group. Closing it hides it and cancels a running merge.
@@ -61,4 +61,4 @@ class TTntForm8 : public QWidget {
   postproc::SmartMerge merge_;
 };
 
-}  // namespace auxiliary
+}  // namespace windows

@@ -8,7 +8,7 @@
 
 #include "platform/process_end.h"
 
-namespace auxiliary {
+namespace windows {
 namespace {
 
 QLabel* Grey(const QString& text) {
@@ -132,4 +132,4 @@ void TTntForm13::TntButton2Click() {
   emit Started(c.minimise);
 }
 
-}  // namespace auxiliary
+}  // namespace windows

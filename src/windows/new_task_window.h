@@ -9,7 +9,7 @@
 
 #include "shell/new_task.h"
 
-namespace auxiliary {
+namespace windows {
 
 // The new task dialog of a first visit: the album, the folder and the naming and handling
 // choices. "开始" hands them to the logic; a refused folder keeps the dialog open.
@@ -39,4 +39,4 @@ class TTntForm13 : public QWidget {
   app::NewTaskChoices shown_;
 };
 
-}  // namespace auxiliary
+}  // namespace windows

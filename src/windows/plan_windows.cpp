@@ -11,7 +11,7 @@
 #include "platform/dialog_service.h"
 #include "shell/plan_tick.h"
 
-namespace auxiliary {
+namespace windows {
 namespace {
 
 constexpr int kTickMs = 1000;
@@ -186,4 +186,4 @@ void TTntForm12::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace auxiliary
+}  // namespace windows

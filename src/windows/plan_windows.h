@@ -12,7 +12,7 @@
 
 #include "shell/session.h"
 
-namespace auxiliary {
+namespace windows {
 
 // The plan window: one action for a date and a minute of the day.
 class TTntForm15 : public QWidget {
@@ -78,4 +78,4 @@ class TTntForm12 : public QWidget {
   app::Session& session_;
 };
 
-}  // namespace auxiliary
+}  // namespace windows

@@ -7,7 +7,7 @@
 
 #include "platform/dialog_service.h"
 
-namespace auxiliary {
+namespace windows {
 
 TTntForm6::TTntForm6(app::Session& session, std::function<void()> terminate,
                      std::function<QString()> systemProxy, QWidget* parent)
@@ -120,4 +120,4 @@ void TTntForm6::closeEvent(QCloseEvent* event) {
   if (session_.proxySetupMode) Terminate();
 }
 
-}  // namespace auxiliary
+}  // namespace windows

@@ -10,7 +10,7 @@
 #include "shell/proxy_setup.h"
 #include "shell/session.h"
 
-namespace auxiliary {
+namespace windows {
 
 // "代理设置": the proxy of every request. In proxy-setup mode (a start-up that could not reach the
 // service) every way out of it ends the program, so that it starts again with the new proxy.
@@ -50,4 +50,4 @@ class TTntForm6 : public QWidget {
   bool terminating_ = false;
 };
 
-}  // namespace auxiliary
+}  // namespace windows

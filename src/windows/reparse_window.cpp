@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
-namespace auxiliary {
+namespace windows {
 
 TTntForm14::TTntForm14(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -32,4 +32,4 @@ void TTntForm14::Move(int position, const QString& label) {
   TntLabel1->setText(label);
 }
 
-}  // namespace auxiliary
+}  // namespace windows

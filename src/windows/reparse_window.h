@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-namespace auxiliary {
+namespace windows {
 
 // The progress window of a custom album's re-parse: always on top, no title-bar buttons.
 class TTntForm14 : public QWidget {
@@ -21,4 +21,4 @@ class TTntForm14 : public QWidget {
   QPushButton* TntButton1;  // "取消": shown, without an action
 };
 
-}  // namespace auxiliary
+}  // namespace windows

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
 
-namespace auxiliary {
+namespace windows {
 
 TTntForm4::TTntForm4(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -58,4 +58,4 @@ void TTntForm4::TntButton1Click() {
   if (platform::AskYesNo("确定要关闭Vemlor下载器吗?", "退出")) emit CancelConfirmed();
 }
 
-}  // namespace auxiliary
+}  // namespace windows

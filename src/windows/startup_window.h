@@ -7,7 +7,7 @@
 
 #include "shell/session.h"
 
-namespace auxiliary {
+namespace windows {
 
 // The small progress window shown while the program starts.
 class TTntForm4 : public QWidget, public app::StartupView {
@@ -34,4 +34,4 @@ class TTntForm4 : public QWidget, public app::StartupView {
   void Repaint();
 };
 
-}  // namespace auxiliary
+}  // namespace windows

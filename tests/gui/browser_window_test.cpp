@@ -35,14 +35,14 @@ class BrowserWindowTest : public ::testing::Test {
   }
 
   integration::MakerService service;
-  auxiliary::TTntForm5 browser;
+  windows::TTntForm5 browser;
 };
 
 TEST_F(BrowserWindowTest, PagesCarryTheAgentSuffixAndTheirTitleAndBackOnTheFirstPageDoesNothing) {
   service.WriteFile("first.htm", "<html><head><title>First page</title></head><body>1</body></html>");
   NavigateAndWait("/first.htm");
   ASSERT_FALSE(AgentsOf("/first.htm").isEmpty());
-  EXPECT_TRUE(AgentsOf("/first.htm").first().endsWith(auxiliary::kBrowserAgentSuffix))
+  EXPECT_TRUE(AgentsOf("/first.htm").first().endsWith(windows::kBrowserAgentSuffix))
       << AgentsOf("/first.htm").first().constData();
   EXPECT_TRUE(QTest::qWaitFor([&] { return browser.windowTitle() == "First page"; }, kLoadWaitMs));
 

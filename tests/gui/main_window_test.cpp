@@ -47,7 +47,7 @@ class WindowTest : public ShellTest {
 
   // Start-up with two clips, then the window shows what it put into the state.
   void OpenWith(TTntForm1& window) {
-    auxiliary::TTntForm4 splash;
+    windows::TTntForm4 splash;
     ASSERT_EQ(RunMainWindowCreation(session, splash, TwoClips()), StartupOutcome::Running);
     window.ApplyState();
     window.show();
@@ -56,7 +56,7 @@ class WindowTest : public ShellTest {
 };
 
 TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {
-  auxiliary::TTntForm4 splash;
+  windows::TTntForm4 splash;
   splash.show();
   TTntForm1 window(session, {});
   ASSERT_EQ(RunMainWindowCreation(session, splash, TwoClips()), StartupOutcome::Running);
@@ -88,7 +88,7 @@ TEST_F(WindowTest, ThePlanButtonOpensThePlanWindowAndItsConfirmationArmsThePlan)
   OpenWith(window);
   QDir().mkpath(session.album.albumFolder);
   window.TntBitBtn14->click();
-  auto* plan = window.findChild<auxiliary::TTntForm15*>();
+  auto* plan = window.findChild<windows::TTntForm15*>();
   ASSERT_TRUE(plan);
   ASSERT_TRUE(plan->isVisible());
   EXPECT_TRUE(plan->TntRadioButton1->isChecked());
@@ -107,7 +107,7 @@ TEST_F(WindowTest, ThePlanButtonOpensThePlanWindowAndItsConfirmationArmsThePlan)
 TEST_F(WindowTest, ThePlanCountdownCancelsOrActsAtOnce) {
   TTntForm1 window(session, {});
   OpenWith(window);
-  auto* countdown = window.findChild<auxiliary::TTntForm16*>();
+  auto* countdown = window.findChild<windows::TTntForm16*>();
   ASSERT_TRUE(countdown);
   session.plan.actionName = "全部开始";
   session.plan.actionKey = "allstart";
@@ -132,7 +132,7 @@ TEST_F(WindowTest, TheMergeToolOpensWithTheFinishedFilesOrSaysItsJoinersAreMissi
   TTntForm1 window(session, {});
   OpenWith(window);
   window.TntBitBtn13->click();
-  auto* tool = window.findChild<auxiliary::TTntForm8*>();
+  auto* tool = window.findChild<windows::TTntForm8*>();
   ASSERT_TRUE(tool);
   EXPECT_FALSE(tool->isVisible());
   ASSERT_FALSE(dialogs.Asked().isEmpty());
@@ -157,7 +157,7 @@ TEST_F(WindowTest, TheProxyButtonOpensTheProxyWindow) {
   TTntForm1 window(session, {});
   OpenWith(window);
   window.TntBitBtn11->click();
-  auto* proxy = window.findChild<auxiliary::TTntForm6*>();
+  auto* proxy = window.findChild<windows::TTntForm6*>();
   ASSERT_TRUE(proxy);
   EXPECT_TRUE(proxy->isVisible());
   EXPECT_EQ(proxy->windowTitle(), "代理设置");
@@ -297,8 +297,8 @@ TEST_F(WindowTest, TheNewTaskDialogKeepsARefusedFolderOpenAndStartsOnAGoodOne) {
   session.programPath = testing_support::SandboxHome() + "tesra";
   WriteFile(session.programPath, "program");
   int starts = 0;
-  auxiliary::TTntForm13 dialog(session, [&starts] { ++starts; });
-  QSignalSpy started(&dialog, &auxiliary::TTntForm13::Started);
+  windows::TTntForm13 dialog(session, [&starts] { ++starts; });
+  QSignalSpy started(&dialog, &windows::TTntForm13::Started);
   dialog.show();
   EXPECT_EQ(dialog.TntEdit1->text(), session.window.TntEdit1);
   EXPECT_TRUE(dialog.TntCheckBox4->isChecked());
@@ -319,8 +319,8 @@ TEST_F(WindowTest, TheNewTaskDialogKeepsARefusedFolderOpenAndStartsOnAGoodOne) {
 }
 
 TEST_F(WindowTest, SplashCancelEndsOnlyWhenConfirmed) {
-  auxiliary::TTntForm4 splash;
-  QSignalSpy cancelled(&splash, &auxiliary::TTntForm4::CancelConfirmed);
+  windows::TTntForm4 splash;
+  QSignalSpy cancelled(&splash, &windows::TTntForm4::CancelConfirmed);
   dialogs.Script(DialogAnswer::No);
   QTest::mouseClick(splash.TntButton1, Qt::LeftButton);
   EXPECT_EQ(cancelled.count(), 0);

@@ -21,7 +21,7 @@ TEST_F(WindowSystemTest, TheCaptionIsExactlyTheProgramsOwn) {
     return QString("<R>海贼王</R>");
   };
   services.parseAnswer = [](const QString&, app::Session& s) { s.album.AlbumName = "海贼王"; };
-  auxiliary::TTntForm4 splash;
+  windows::TTntForm4 splash;
   app::TTntForm1 window(session, {});
   ASSERT_EQ(app::RunMainWindowCreation(session, splash, services), app::StartupOutcome::Running);
   window.ApplyState();

@@ -31,7 +31,7 @@ TEST_F(CheckedFetchTest, AJoinerIsKeptOnlyWithTheExpectedDigest) {
   service.WriteFile("vemlor_update/mp4join.exe", joiner + "# changed on the way\n");
   const QString digest = QString::fromLatin1(platform::Md5Hex(joiner));
 
-  auxiliary::FetchMissingJoiners(service.Url(""), tools.path() + "/", {digest, digest});
+  components::FetchMissingJoiners(service.Url(""), tools.path() + "/", {digest, digest});
 
   EXPECT_TRUE(QFileInfo(Tool("flvjoin.exe")).isExecutable());
   EXPECT_FALSE(QFileInfo::exists(Tool("mp4join.exe")));
@@ -41,7 +41,7 @@ TEST_F(CheckedFetchTest, AJoinerIsKeptOnlyWithTheExpectedDigest) {
 
 TEST_F(CheckedFetchTest, WithoutAnExpectedDigestNothingIsFetched) {
   service.WriteFile("vemlor_update/qorvi_downrtmp.exe", joiner);
-  EXPECT_FALSE(auxiliary::FetchCheckedProgram(service.Url("/vemlor_update/qorvi_downrtmp.exe"),
+  EXPECT_FALSE(components::FetchCheckedProgram(service.Url("/vemlor_update/qorvi_downrtmp.exe"),
                                               Tool("qorvi_downrtmp.exe"), {}));
   EXPECT_FALSE(QFileInfo::exists(Tool("qorvi_downrtmp.exe")));
   EXPECT_TRUE(service.Requests().isEmpty());

@@ -34,7 +34,7 @@ class UpdateCheckTest : public ::testing::Test {
                QByteArray(1, '\0') + "more bytes");
   }
   void Check() {
-    auxiliary::Tupdate check({Install(), service.Url("")},
+    components::Tupdate check({Install(), service.Url("")},
                              [this](const QString& text) {
                                asked << text;
                                return true;

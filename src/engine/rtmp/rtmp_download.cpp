@@ -149,7 +149,7 @@ qint64 DownloadRtmp(RtmpDownloadView& v) {
   QDir().mkpath(v.toolFolder);
   if (!QFileInfo::exists(downloader)) {
     v.log(v.label + QStringLiteral("正在更新rtmp下载组件......请稍候"), 3);
-    const bool fetched = auxiliary::FetchCheckedProgram(
+    const bool fetched = components::FetchCheckedProgram(
         v.updateBase + QStringLiteral("/vemlor_update/qorvi_downrtmp.exe"), downloader, v.downloaderMd5);
     v.log(fetched ? QStringLiteral("更新rtmp下载组件成功,即将开始下载") : QStringLiteral("更新rtmp下载组件失败"), 3);
   }
