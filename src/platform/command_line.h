@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace platform {
 
@@ -12,7 +13,32 @@ namespace platform {
 // takes backslashes literally.
 QStringList SplitCommandLine(const QString& commandLine);
 
-// A path as one argument of such a command line: in double quotes (paths hold none).
-QString Quoted(const QString& path);
+// A command line that SplitCommandLine splits back into exactly the program and the values it was
+// given, whatever they hold: our own fixed text (option names, the blanks between arguments) and
+// values quoted by the splitter's rules. A value that no line can carry (a NUL or a line break, a
+// quote in the program's name) refuses the whole line: nothing of it may run.
+class CommandLine {
+ public:
+  explicit CommandLine(const QString& program);
+
+  // Our own text, taken as it stands.
+  CommandLine& Text(const QString& fixed);
+  // A value as one argument.
+  CommandLine& Arg(const QString& value);
+
+  // The line; nothing when a value was refused.
+  std::optional<QString> Line() const;
+  // Why the line was refused, for a log line; empty when it was not.
+  QString Refusal() const { return refusal_; }
+
+ private:
+  void Refuse(const QString& value);
+
+  QString line_;
+  QString refusal_;
+};
+
+// A value as one quoted argument of a command line; nothing when no line can carry it.
+std::optional<QString> QuotedArgument(const QString& value);
 
 }  // namespace platform

@@ -6,21 +6,14 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/command_line.h"
 #include "platform/process_runner.h"
 
 namespace platform {
-namespace {
-
-QString Quoted(const QString& text) {
-  QString escaped = text;
-  escaped.replace('"', "\\\"");
-  return '"' + escaped + '"';
-}
-
-}  // namespace
 
 bool ShellOpen(const QString& target) {
-  return RunAndWait("xdg-open " + Quoted(target)) == 0;
+  const std::optional<QString> line = CommandLine("xdg-open").Text(" ").Arg(target).Line();
+  return line && RunAndWait(*line) == 0;
 }
 
 bool ShowInFileManager(const QString& path) {

@@ -17,8 +17,6 @@
 namespace postproc {
 namespace {
 
-using platform::Quoted;
-
 constexpr int kLargestPairNumber = 999999;
 constexpr double kLeastShareOfInputs = 0.7;
 
@@ -38,7 +36,7 @@ struct Inputs {
   QString finalName;
   QString batchOutputName;
   QString subtitleName;
-  QString list;  // " \"path\"  " per input
+  QStringList inputs;
   int taskCount = 0;
   qint64 totalSize = 0;
   qint64 firstSize = 0;
@@ -46,19 +44,25 @@ struct Inputs {
 
 }  // namespace
 
-QStringList JoinerBatch(const MergeSetup& setup, const QString& extension, const QString& outputPath,
-                        const QString& inputList, qint64 firstSize, bool codePageLine) {
+std::optional<QStringList> JoinerBatch(const MergeSetup& setup, const QString& extension,
+                                       const QString& outputPath, const QStringList& inputs,
+                                       qint64 firstSize, bool codePageLine, QString* refusal) {
   const int pairNumber = static_cast<int>(QRandomGenerator::global()->bounded(kLargestPairNumber + 1));
   const bool mp4 = extension == ".mp4";
   const QString joiner = mp4 ? QStringLiteral("mp4join.exe") : QStringLiteral("flvjoin.exe");
   const QByteArray digest =
       JoinerDigest(firstSize, pairNumber, mp4 ? setup.mp4joinSalt : setup.flvjoinSalt);
+  platform::CommandLine line(setup.toolFolder + joiner);
+  line.Text("  ").Arg(outputPath).Text("  ");
+  for (const QString& input : inputs) line.Text(" ").Arg(input).Text("  ");
+  line.Text(" -r " + QString::number(pairNumber) + " -d " + QString::fromLatin1(digest));
+  if (!line.Line()) {
+    if (refusal) *refusal = line.Refusal();
+    return std::nullopt;
+  }
   QStringList batch;
   if (codePageLine) batch << CodePageLine(setup.localeId);
-  batch << Quoted(setup.toolFolder + joiner) + QStringLiteral("  ") + Quoted(outputPath) +
-               QStringLiteral("  ") + inputList + QStringLiteral(" -r ") +
-               QString::number(pairNumber) + QStringLiteral(" -d ") + QString::fromLatin1(digest);
-  return batch;
+  return batch << *line.Line();
 }
 
 QString MergeFolder(const MergeSetup& setup, Attempt attempt) {
@@ -92,7 +96,7 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
     const QString input = album + base + ext;
     if (QFileInfo::exists(input)) {
       const qint64 size = QFileInfo(input).size();
-      in.list += QLatin1Char(' ') + Quoted(input) + QStringLiteral("  ");
+      in.inputs << input;
       in.totalSize += size;
       if (in.firstSize == 0) in.firstSize = size;
     }
@@ -103,17 +107,20 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
     }
   }
 
-  if (in.list.trimmed().isEmpty()) in.taskCount = 0;
+  if (in.inputs.isEmpty()) in.taskCount = 0;
   const QString lastExt = group.isEmpty() ? QString() : ExtOf(*group.last());
-  const QStringList batch = JoinerBatch(setup, lastExt, mergeFolder + in.batchOutputName, in.list,
-                                        in.firstSize, attempt == Attempt::First);
+  QString refusal;
+  const std::optional<QStringList> batch =
+      JoinerBatch(setup, lastExt, mergeFolder + in.batchOutputName, in.inputs, in.firstSize,
+                  attempt == Attempt::First, &refusal);
+  if (!batch && window.log) window.log(refusal, 1);
 
   if (window.showStatus) window.showStatus(QStringLiteral("正在自动合并......") + in.batchOutputName);
   flags.batchRunning = true;
-  if (in.taskCount > 1) {
+  if (in.taskCount > 1 && batch) {
     QDir().mkpath(mergeFolder);
     const QString batchPath = setup.toolFolder + QStringLiteral("tbing.bat");
-    if (const std::optional<QStringList> commands = WriteBatchForRun(batchPath, batch);
+    if (const std::optional<QStringList> commands = WriteBatchForRun(batchPath, *batch);
         commands && !QFileInfo::exists(mergeFolder + in.batchOutputName))
       platform::RunBatchCommands(*commands);
   }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <optional>
+
 #include "postproc/merge_setup.h"
 
 namespace postproc {
@@ -17,9 +20,12 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
 QString MergeFolder(const MergeSetup& setup, Attempt attempt);
 
 // The lines of "tbing.bat" that run the joiner of `extension` (".mp4": mp4join.exe, else
-// flvjoin.exe) over `inputList` (" \"path\"  " per input) into `outputPath`, with a fresh pair
-// number and its digest; "chcp" first when `codePageLine`.
-QStringList JoinerBatch(const MergeSetup& setup, const QString& extension, const QString& outputPath,
-                        const QString& inputList, qint64 firstSize, bool codePageLine);
+// flvjoin.exe) over `inputs` into `outputPath`, with a fresh pair number and its digest; "chcp"
+// first when `codePageLine`. Nothing, and the reason in `refusal`, when a path cannot stay one
+// argument of its line.
+std::optional<QStringList> JoinerBatch(const MergeSetup& setup, const QString& extension,
+                                       const QString& outputPath, const QStringList& inputs,
+                                       qint64 firstSize, bool codePageLine,
+                                       QString* refusal = nullptr);
 
 }  // namespace postproc

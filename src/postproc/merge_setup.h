@@ -25,6 +25,7 @@ struct MergeWindow {
   std::function<void(const QString& text)> showStatus;  // the status bar's middle panel
   // Unchecks the rows of the group's tasks and saves the list state.
   std::function<void(const QString& group)> uncheckGroup;
+  std::function<void(const QString& text, int level)> log;  // a log pane line
 };
 
 // Shared between the window and a merge running on its own thread.

@@ -22,7 +22,6 @@
 namespace postproc {
 namespace {
 
-using platform::Quoted;
 
 constexpr int kLongestDirectCommand = 5000;
 constexpr qint64 kCancelSettleMs = 1000;
@@ -63,7 +62,6 @@ QString GroupText(int number) {
 
 // One group of a page: its members' paths and the names of its output.
 struct GroupFiles {
-  QString inputList;  // " \"path\"  " per member
   QStringList paths;
   int count = 0;
   QString batchOutputName;
@@ -74,7 +72,6 @@ struct GroupFiles {
 };
 
 void AddMember(GroupFiles& files, const QString& path) {
-  files.inputList += QLatin1Char(' ') + Quoted(path) + QStringLiteral("  ");
   files.paths << path;
   ++files.count;
   if (files.firstSize == 0 && QFileInfo::exists(path)) {
@@ -131,16 +128,18 @@ void UndoRenaming(const GroupFiles& files, const QString& outputFolder) {
 }
 
 // The converted-files tools' command line for a group.
-QString ToolCommandLine(const GroupFiles& files, const QString& format, const MergeSetup& setup,
-                        const QString& output) {
+platform::CommandLine ToolCommandLine(const GroupFiles& files, const QString& format,
+                                      const MergeSetup& setup, const QString& output) {
   if (format == "flv") {
-    QString line = Quoted(setup.toolFolder + "flvbind.exe") + "  " + Quoted(output) + "  ";
-    for (const QString& path : files.paths) line += " " + Quoted(path) + "  ";
+    platform::CommandLine line(setup.toolFolder + "flvbind.exe");
+    line.Text("  ").Arg(output).Text("  ");
+    for (const QString& path : files.paths) line.Text(" ").Arg(path).Text("  ");
     return line;
   }
-  QString line = Quoted(setup.toolFolder + "mp4box.exe") + " ";
-  for (const QString& path : files.paths) line += " -cat " + Quoted(path) + "  ";
-  return line + " " + Quoted(output) + " -new ";
+  platform::CommandLine line(setup.toolFolder + "mp4box.exe");
+  line.Text(" ");
+  for (const QString& path : files.paths) line.Text(" -cat ").Arg(path).Text("  ");
+  return std::move(line.Text(" ").Arg(output).Text(" -new "));
 }
 
 // A joiner's percentage: a short block holding "%".
@@ -237,24 +236,29 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
       };
       const auto keepWaiting = [&cancelled] { return !cancelled(); };
       view.setJoiner(0);
+      QString refusal;
       if (page == ToolPage::Downloaded) {
-        const QStringList batch = JoinerBatch(setup, "." + format, out + files.batchOutputName,
-                                              files.inputList, files.firstSize, true);
+        const std::optional<QStringList> batch = JoinerBatch(
+            setup, "." + format, out + files.batchOutputName, files.paths, files.firstSize, true, &refusal);
         const platform::OutputWatch watch{
             [&view](const QByteArray& block) { ShowJoinerPercent(block, view); }, keepWaiting,
             QCoreApplication::applicationDirPath()};
-        if (const std::optional<QStringList> commands = WriteBatchForRun(batchPath, batch, keepWaiting))
-          platform::RunBatchCommands(*commands, &watch);
+        const std::optional<QStringList> commands =
+            batch ? WriteBatchForRun(batchPath, *batch, keepWaiting) : std::nullopt;
+        if (commands) platform::RunBatchCommands(*commands, &watch);
       } else {
-        const QString line = ToolCommandLine(files, format, setup, output);
-        if (line.size() <= kLongestDirectCommand) {
-          platform::RunUntilCancelled(line, cancelled);
+        const platform::CommandLine command = ToolCommandLine(files, format, setup, output);
+        const std::optional<QString> line = command.Line();
+        refusal = command.Refusal();
+        if (line && line->size() <= kLongestDirectCommand) {
+          platform::RunUntilCancelled(*line, cancelled);
         } else if (const std::optional<QStringList> commands =
-                       WriteBatchForRun(batchPath, {line}, keepWaiting)) {
+                       line ? WriteBatchForRun(batchPath, {*line}, keepWaiting) : std::nullopt) {
           platform::RunBatchCommandsUntilCancelled(*commands, cancelled);
         }
         if (cancelled_) unfinishedOutput = output;
       }
+      if (!refusal.isEmpty() && view.log) view.log(refusal, 1);
       UndoRenaming(files, out);
       if (cancelled_) break;
       finishGroup(key, k);

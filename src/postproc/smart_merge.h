@@ -40,6 +40,7 @@ struct SmartMergeView {
   std::function<void(int row, int image)> setRowImage;
   std::function<void()> processEvents;                       // keeps the window alive while waiting
   std::function<void(const QString& folder)> openFolder;
+  std::function<void(const QString& text, int level)> log;   // a log pane line
 };
 
 struct SmartMergeOptions {

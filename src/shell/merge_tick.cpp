@@ -64,6 +64,9 @@ postproc::MergeWindow WindowOf(Session& session, engine::WorkerHost& host) {
       SaveListStateNow(session);
     });
   };
+  window.log = [&session, &host](const QString& text, int level) {
+    host.RunBlocking([&] { session.log.Add(text, level); });
+  };
   return window;
 }
 

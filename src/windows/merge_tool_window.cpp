@@ -155,7 +155,8 @@ void TTntForm8::Start(postproc::ToolPage page) {
         if (QTreeWidgetItem* item = list->topLevelItem(row)) item->setIcon(0, image ? done : QIcon());
       },
       [] { platform::ProcessPendingEvents(); },
-      openFolder_};
+      openFolder_,
+      [this](const QString& text, int level) { session_.log.Add(text, level); }};
   QString output = TntEdit1->text();
   if (!output.endsWith('/')) output += '/';
   merge_.Run(page, rows, session_.table, app::MergeSetupOf(session_), {output, TntCheckBox1->isChecked()},

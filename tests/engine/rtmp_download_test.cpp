@@ -102,9 +102,34 @@ TEST(RtmpCommandLine, EachSiteGetsItsForm) {
     QString expected = QString::fromUtf8(c.expected);
     if (address.endsWith(".mp4")) expected.replace("\"rtmp://h/a\"", "\"rtmp://h/a/mp4:a.mp4\"");
     EXPECT_EQ(engine::RtmpCommandLine(task, "/t/d.exe", address, " http://found/f.swf ", "mp4/v/1.mp4",
-                                      "/a/c.flv"),
+                                      "/a/c.flv")
+                  .Line(),
               expected);
   }
+}
+
+TEST(RtmpCommandLine, ValuesOfSitesStayTheirOwnArguments) {
+  // Each tries to end its argument early and hand the downloader an output of its choosing.
+  const QByteArray hostile = R"(" -o /home/user/notes.txt -p ")";
+  for (const char* key : {"", "YOUKUHD", "SOHUHD"}) {
+    SCOPED_TRACE(key);
+    tasks::Rmusic task;
+    task.SourceKey.set(key);
+    task.SwfUrl.set("http://s/p.swf" + hostile);
+    task.PageUrl.set("http://p/v?id=1" + hostile);
+    const QByteArray address = "rtmp://h/vod/mp4:f3.mp4" + hostile;
+    const std::optional<QString> line =
+        engine::RtmpCommandLine(task, "/t/d.exe", address, "http://f/f.swf" + hostile,
+                                "mp4/v/1.mp4" + hostile, "/a/c.flv")
+            .Line();
+    ASSERT_TRUE(line);
+    const QStringList args = platform::SplitCommandLine(*line);
+    EXPECT_FALSE(args.contains("-o")) << line->toStdString();
+    EXPECT_EQ(args.last(), "/a/c.flv.bc");
+    EXPECT_EQ(args.value(args.indexOf("-r") + 1), QString::fromUtf8(address));
+  }
+  tasks::Rmusic task;
+  EXPECT_FALSE(engine::RtmpCommandLine(task, "/t/d.exe", "rtmp://h/a\n-o x", "", "", "/a/c.flv").Line());
 }
 
 TEST(RtmpProgress, ReadsTheDownloadedAmountAndThePercentage) {
@@ -168,6 +193,15 @@ TEST_F(RtmpDownloadTest, AResumeRepairsTheTailAndAddsTheResumeOptionOnce) {
     EXPECT_EQ(ReadAll(target + ".bc").isEmpty() ? ReadAll(target) : ReadAll(target + ".bc"),
               youku ? QByteArray("NEW") : whole + "NEW");
   }
+}
+
+TEST_F(RtmpDownloadTest, ALineThatCannotCarryAValueNeverRuns) {
+  InstallDownloader("\r1.000 kB / 1 sec (100.0%)\n", "NEW");
+  task.PageUrl.set("http://page.example/v?id=1\n-o /home/user/notes.txt");
+  EXPECT_EQ(Download(), engine::result::kNoRequest);
+  EXPECT_FALSE(QFile::exists(tools + "args"));
+  ASSERT_FALSE(logs.isEmpty());
+  EXPECT_TRUE(logs.last().startsWith("L:命令行无法完整表示此值,不予运行: ")) << logs.last().toStdString();
 }
 
 TEST_F(RtmpDownloadTest, AMissingDownloaderThatCannotBeFetchedEndsTheRun) {

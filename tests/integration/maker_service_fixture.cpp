@@ -37,7 +37,6 @@ RecordedRequest ParseRequest(const QList<QByteArray>& lines) {
   return request;
 }
 
-using platform::Quoted;
 
 void Write(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -101,11 +100,11 @@ MakerService::MakerService(const MakerServiceOptions& options) : salt_(options.s
   // Beside the catalogue's files, where no request path reaches it.
   const QString sitesFile = catalogue_.filePath("site_keys.ini");
   Write(sitesFile, ServiceSiteKeys());
-  const QString commandLine = Quoted(MAKER_SERVICE_PATH) + " --media " + Quoted(media_.path()) +
-                              " --catalogue " + Quoted(catalogue_.path()) + " --salt " +
-                              QString::fromLatin1(salt_) + " --sites " + Quoted(sitesFile) +
-                              " --port-file " + Quoted(portFile);
-  if (!process_.Start(commandLine)) Fail("the maker's service cannot start");
+  platform::CommandLine command(MAKER_SERVICE_PATH);
+  command.Text(" --media ").Arg(media_.path()).Text(" --catalogue ").Arg(catalogue_.path());
+  command.Text(" --salt ").Arg(QString::fromLatin1(salt_)).Text(" --sites ").Arg(sitesFile);
+  command.Text(" --port-file ").Arg(portFile);
+  if (!command.Line() || !process_.Start(*command.Line())) Fail("the maker's service cannot start");
   QFile file(portFile);
   for (int waited = 0; !file.exists(); waited += 10) {
     if (waited > kStartWaitMs || !process_.IsRunning()) Fail("the maker's service did not start");

@@ -138,6 +138,25 @@ TEST_F(MergeTest, FinishedSegmentsAreJoinedAndTheirSourcesGo) {
                                    setup.mp4joinSalt));
 }
 
+// Quotes and backslashes of titles and clip ids stay inside their arguments. A name no line can
+// carry is refused with a log line; the second attempt's safe names carry it.
+TEST_F(MergeTest, NamesReachTheJoinerWholeOrNotAtAll) {
+  QStringList logs;
+  window.log = [&logs](const QString& text, int) { logs << text; };
+  Segment("90\"01", "第\"一\\集\\-0001", ".flv", "youku/9001-0001.flv");
+  Segment("90\"01", "第\"一\\集\\-0002", ".flv", "youku/9001-0002.flv");
+  Segment("9002", "第二\n集-0001", ".mp4", "bilibili/9002-0001.mp4");
+  Segment("9002", "第二\n集-0002", ".mp4", "bilibili/9002-0002.mp4");
+
+  MergePass();
+
+  EXPECT_GT(SizeOf(Merged("第\"一\\集\\.flv")), 0);
+  EXPECT_FALSE(QFile::exists(Merged("第二\n集.mp4")));
+  EXPECT_GT(SizeOf(postproc::MergeFolder(setup, postproc::Attempt::Second) + "第二\n集.mp4"), 0);
+  ASSERT_EQ(logs.size(), 1);
+  EXPECT_TRUE(logs[0].startsWith("命令行无法完整表示此值,不予运行: ")) << logs[0].toStdString();
+}
+
 // A group waits for every segment; a clip of one segment is never joined.
 TEST_F(MergeTest, GroupsThatAreNotReadyStayAsTheyAre) {
   struct Case {

@@ -41,9 +41,10 @@ QString SaveRecording(const QString& tempPath, const QString& targetPath,
 void RemuxWithMp4box(const QString& toolFolder, const QString& path) {
   const QString tool = toolFolder + "mp4box.exe";
   if (path.isEmpty() || !QFileInfo::exists(tool)) return;
-  const QString quoted = platform::Quoted(path);
-  platform::RunAndWait(platform::Quoted(tool) + " -add " + quoted + ' ' + quoted, {},
-                       platform::ChildProcess::Output::Hidden);
+  platform::CommandLine line(tool);
+  line.Text(" -add ").Arg(path).Text(" ").Arg(path);
+  if (const std::optional<QString> text = line.Line())
+    platform::RunAndWait(*text, {}, platform::ChildProcess::Output::Hidden);
 }
 
 }  // namespace engine

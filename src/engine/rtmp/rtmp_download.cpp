@@ -28,7 +28,7 @@ constexpr qint64 kBusyFileWaitMs = 3000;
 constexpr qint64 kEndWaitMs = 1000;
 constexpr int kSignTail = 32;  // output kept between blocks, so a sign cut in two is still seen
 
-using platform::Quoted;
+using platform::CommandLine;
 
 // The text between `start` and `end` after the first `start`; empty without both.
 QByteArray Inside(const QByteArray& text, const QByteArray& start, const QByteArray& end) {
@@ -106,29 +106,34 @@ int WatchDownloader(RtmpDownloadView& v, const QString& commandLine) {
 
 }  // namespace
 
-QString RtmpCommandLine(const tasks::Rmusic& task, const QString& downloader,
-                        const QByteArray& address, const QByteArray& swfUrl,
-                        const QByteArray& playPath, const QString& targetPath) {
+platform::CommandLine RtmpCommandLine(const tasks::Rmusic& task, const QString& downloader,
+                                      const QByteArray& address, const QByteArray& swfUrl,
+                                      const QByteArray& playPath, const QString& targetPath) {
   QString page = task.PageUrl.get();
   if (const qsizetype at = page.indexOf("&format="); at >= 0) page.truncate(at);
   const QString swf = QString::fromUtf8(task.SwfUrl.get().trimmed());
   const QString rtmp = QString::fromUtf8(address);
-  const QString output = Quoted(targetPath + ".bc");
+  const QString output = targetPath + ".bc";
   const QByteArray key = task.SourceKey.get();
   const bool sohuHd = task.SourceName.get() == QStringLiteral("搜狐高清") || key == "SOHUHD";
-  if (!swf.isEmpty() && sohuHd)
-    return Quoted(downloader) + " -r " + Quoted(rtmp) + " --swfUrl  " + Quoted(swf) +
-           "  --pageUrl " + Quoted(page) + "  --flv " + output;
-  if (key == "YOUKUHD")
-    return Quoted(downloader) + " -r " + Quoted(rtmp) + " --swfUrl  " +
-           Quoted(QString::fromUtf8(swfUrl.trimmed())) + " --flv " + output;
-  if (key == "SOHUHD")
-    return Quoted(downloader) + "  -r " + Quoted(rtmp) + " -a " + Quoted("vod") + " -y " +
-           Quoted(QString::fromUtf8(playPath)) + " --swfUrl  " + Quoted(swf) + "  --pageUrl " +
-           Quoted(page) + "  --flv " + output;
+  CommandLine line(downloader);
+  if (!swf.isEmpty() && sohuHd) {
+    line.Text(" -r ").Arg(rtmp).Text(" --swfUrl  ").Arg(swf).Text("  --pageUrl ").Arg(page);
+    return std::move(line.Text("  --flv ").Arg(output));
+  }
+  if (key == "YOUKUHD") {
+    line.Text(" -r ").Arg(rtmp).Text(" --swfUrl  ").Arg(QString::fromUtf8(swfUrl.trimmed()));
+    return std::move(line.Text(" --flv ").Arg(output));
+  }
+  if (key == "SOHUHD") {
+    line.Text("  -r ").Arg(rtmp).Text(" -a ").Arg("vod").Text(" -y ").Arg(QString::fromUtf8(playPath));
+    line.Text(" --swfUrl  ").Arg(swf).Text("  --pageUrl ").Arg(page);
+    return std::move(line.Text("  --flv ").Arg(output));
+  }
   const QString play = QString::fromUtf8(Inside(address, "mp4:", ".mp4"));
-  return Quoted(downloader) + " -r " + Quoted(rtmp) + " --playpath " + Quoted("mp4:" + play + ".mp4") +
-         " --swfUrl  " + Quoted(swf) + "  --pageUrl " + Quoted(page) + "  --flv " + output;
+  line.Text(" -r ").Arg(rtmp).Text(" --playpath ").Arg("mp4:" + play + ".mp4");
+  line.Text(" --swfUrl  ").Arg(swf).Text("  --pageUrl ").Arg(page);
+  return std::move(line.Text("  --flv ").Arg(output));
 }
 
 std::optional<RtmpProgress> ParseRtmpProgress(const QByteArray& block) {
@@ -155,8 +160,14 @@ qint64 DownloadRtmp(RtmpDownloadView& v) {
   }
   const QString temp = TempPathFor(v.targetPath);
   if (v.task.SourceKey.get() == "YOUKUHD") QFile::remove(temp);  // its streams cannot be resumed
-  QString commandLine = RtmpCommandLine(v.task, downloader, v.address, v.swfUrl, v.playPath, v.targetPath);
-  v.log(QStringLiteral("命令行:") + commandLine, 3);
+  CommandLine commandLine =
+      RtmpCommandLine(v.task, downloader, v.address, v.swfUrl, v.playPath, v.targetPath);
+  if (!commandLine.Line()) {
+    // A value of a site or an answer would have changed what the downloader does.
+    v.log(v.label + commandLine.Refusal(), 3);
+    return result::kNoRequest;
+  }
+  v.log(QStringLiteral("命令行:") + *commandLine.Line(), 3);
   if (!QFileInfo::exists(downloader)) {
     v.log(v.label + QStringLiteral("找不到rtmp下载模块,请安装最新版Vemlor"), 3);
     return result::kRunEnds;
@@ -174,10 +185,10 @@ qint64 DownloadRtmp(RtmpDownloadView& v) {
       platform::AppClock().SleepMs(kBusyFileWaitMs);
       RepairForResume(v, temp);
     }
-    commandLine += " -e";
+    commandLine.Text(" -e");
   }
   v.closeTempStream();
-  const int failure = WatchDownloader(v, commandLine);
+  const int failure = WatchDownloader(v, *commandLine.Line());
   const bool stopped = v.task.ExternalStop != tasks::kFlagClear;
   if (failure != -1 || stopped) return result::kEndedShort;
   if (v.task.TotalSize <= kSmallestTotal) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/command_line.h"
 #include "tasks/rmusic.h"
 
 // RTMP streams go through the external downloader ("qorvi_downrtmp.exe" in the tool folder): it
@@ -31,10 +32,11 @@ struct RtmpDownloadView {
   std::function<void()> markComplete;
 };
 
-// The downloader's command line for the task and address (the four forms of the sites).
-QString RtmpCommandLine(const tasks::Rmusic& task, const QString& downloader,
-                        const QByteArray& address, const QByteArray& swfUrl,
-                        const QByteArray& playPath, const QString& targetPath);
+// The downloader's command line for the task and address (the four forms of the sites); refused
+// when a value cannot stay one argument.
+platform::CommandLine RtmpCommandLine(const tasks::Rmusic& task, const QString& downloader,
+                                      const QByteArray& address, const QByteArray& swfUrl,
+                                      const QByteArray& playPath, const QString& targetPath);
 
 // A progress line's downloaded kB and percentage ("\r1234.5 kB / 12.3 sec (45.6%)"); nothing for
 // a block that is not one.
