@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/md5.h"
+#include "platform/replace_file.h"
 #include "service/fetch.h"
 
 namespace components {
@@ -26,8 +27,7 @@ bool FetchCheckedProgram(const QString& address, const QString& path, const QStr
   for (int fetch = 0; fetch < kFetches; ++fetch) {
     service::FetchToFileQuiet(address, unchecked);
     if (DigestOf(unchecked) == expected) {
-      QFile::remove(path);
-      if (!QFile::rename(unchecked, path)) break;
+      if (!platform::ReplaceFile(unchecked, path)) break;
       QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
       return true;
     }

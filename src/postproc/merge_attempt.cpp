@@ -7,9 +7,11 @@
 #include <QRandomGenerator>
 #include <cmath>
 
+#include "engine/transfer/container_magic.h"
 #include "platform/batch_file.h"
 #include "platform/command_line.h"
 #include "platform/locale_codepage.h"
+#include "platform/replace_file.h"
 #include "postproc/batch_lock.h"
 #include "postproc/merge_names.h"
 #include "tasks/file_base.h"
@@ -30,6 +32,25 @@ QString CodePageLine(int localeId) {
 }
 
 QString ExtOf(const tasks::Rmusic& task) { return QString::fromLatin1(task.Ext.get()); }
+
+// A task's segment file as it is now: under its own name or, where an interrupted attempt left
+// it so, under its safe name; empty when there is none.
+QString SegmentFileOf(const tasks::Rmusic& task, const QString& album) {
+  const QString ownBase = tasks::BaseNameOf(task.FileBase.get());
+  for (const QString& base : {ownBase, SafeName(ownBase)})
+    if (QFileInfo::exists(album + base + ExtOf(task))) return album + base + ExtOf(task);
+  return {};
+}
+
+// Whether a merged file can stand for inputs of `totalSize` bytes: it opens as a container and
+// holds more than 70 % of them.
+bool HoldsInputs(const QString& merged, qint64 totalSize) {
+  QFile file(merged);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (engine::ContainerOfHead(file.read(engine::kHeadLength)).isEmpty()) return false;
+  const qint64 least = std::llround(static_cast<double>(totalSize) * kLeastShareOfInputs);
+  return totalSize > 0 && file.size() > least;
+}
 
 // What the pass over the group's tasks gathered.
 struct Inputs {
@@ -76,10 +97,36 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
   const QString mergeFolder = MergeFolder(setup, attempt);
   const bool safeNames = UsesSafeNames(setup, attempt);
   const QString& album = setup.albumFolder;
-  // Merged before: seen before any segment takes its safe name, so none is left under it.
-  for (const tasks::Rmusic* task : group)
-    if (QFileInfo::exists(mergeFolder + MergeName(tasks::BaseNameOf(task->FileBase.get())) + ExtOf(*task)))
-      return true;
+  const auto log = [&window](const QString& text, int level) {
+    if (window.log) window.log(text, level);
+  };
+  // Seen before any segment takes its safe name, so none is left under it.
+  QString mergedBefore;
+  for (const tasks::Rmusic* task : group) {
+    const QString path = mergeFolder + MergeName(tasks::BaseNameOf(task->FileBase.get())) + ExtOf(*task);
+    if (QFileInfo::exists(path)) {
+      mergedBefore = path;
+      break;
+    }
+  }
+  qint64 presentSize = 0;
+  QStringList missing;
+  for (const tasks::Rmusic* task : group) {
+    if (!IsJoinedExtension(ExtOf(*task))) continue;
+    const QString file = SegmentFileOf(*task, album);
+    if (file.isEmpty()) missing << tasks::BaseNameOf(task->FileBase.get()) + ExtOf(*task);
+    else presentSize += QFileInfo(file).size();
+  }
+  // A merged file counts only while it holds what the segments hold now: a stale or broken one
+  // would have them deleted. Once they are gone it is the only copy and stays.
+  if (!mergedBefore.isEmpty()) {
+    if (presentSize == 0 || HoldsInputs(mergedBefore, presentSize)) return true;
+    log(QStringLiteral("合并文件与现有分段不符,重新合并: ") + mergedBefore, 2);
+  }
+  if (!missing.isEmpty()) {
+    log(QStringLiteral("分段文件缺失,暂不合并: ") + missing.join(QStringLiteral(", ")), 1);
+    return false;
+  }
   Inputs in;
   for (const tasks::Rmusic* task : group) {
     const QString ext = ExtOf(*task);
@@ -121,7 +168,7 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
     QDir().mkpath(mergeFolder);
     const QString batchPath = setup.toolFolder + QStringLiteral("tbing.bat");
     if (const std::optional<QStringList> commands = WriteBatchForRun(batchPath, *batch);
-        commands && !QFileInfo::exists(mergeFolder + in.batchOutputName))
+        commands && (!mergedBefore.isEmpty() || !QFileInfo::exists(mergeFolder + in.batchOutputName)))
       platform::RunBatchCommands(*commands);
   }
   if (window.showStatus) window.showStatus({});
@@ -136,14 +183,12 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
       if (QFileInfo::exists(safe)) QFile::rename(safe, album + ownBase + ext);
     }
     if (QFileInfo::exists(mergeFolder + in.batchOutputName))
-      QFile::rename(mergeFolder + in.batchOutputName, mergeFolder + in.finalName);
+      platform::ReplaceFile(mergeFolder + in.batchOutputName, mergeFolder + in.finalName);
   }
 
   const QString merged = mergeFolder + in.finalName;
   if (in.finalName.isEmpty() || !QFileInfo::exists(merged)) return false;
-  const qint64 mergedSize = QFileInfo(merged).size();
-  const qint64 least = std::llround(static_cast<double>(in.totalSize) * kLeastShareOfInputs);
-  if (mergedSize <= 0 || in.totalSize <= 0 || mergedSize <= least) {
+  if (!HoldsInputs(merged, in.totalSize)) {
     // Left in place it would count as merged on the next pass, and the sources would go. Without
     // inputs to compare with, it may be the only copy: it stays.
     if (in.totalSize > 0) QFile::remove(merged);

@@ -6,6 +6,7 @@
 
 #include "components/checked_fetch.h"
 #include "platform/dialog_service.h"
+#include "platform/replace_file.h"
 #include "postproc/tbing.h"
 #include "shell/timer_work.h"
 
@@ -31,8 +32,7 @@ void ReplaceJoiner(const Session& session, const char* joiner) {
   const QString fresh = target + ".new";
   QFile::remove(fresh);
   if (!QFile::copy(source, fresh)) return;
-  QFile::remove(target);
-  QFile::rename(fresh, target);
+  platform::ReplaceFile(fresh, target);
 }
 
 // Once a run: the joiners beside the program replace those in the tool folder.
@@ -65,7 +65,10 @@ postproc::MergeWindow WindowOf(Session& session, engine::WorkerHost& host) {
     });
   };
   window.log = [&session, &host](const QString& text, int level) {
-    host.RunBlocking([&] { session.log.Add(text, level); });
+    host.RunBlocking([&] {
+      if (!session.mergeNotes.contains(text)) session.log.Add(text, level);
+      session.mergeNotes.insert(text);
+    });
   };
   return window;
 }

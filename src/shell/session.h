@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -93,6 +94,7 @@ struct Session {
   bool allDone = true;        // cleared at close when an unfinished row is found
   postproc::MergeFlags merge;  // the merge pass and its batch, running on their own thread
   bool joinersCopied = false;  // the merge tick copied the joiners beside the program once
+  QSet<QString> mergeNotes;    // what the merge passes logged: a pass every 10 s says it once
   bool mergeTickActive = false;
   int failureCountdown = 0;  // 60 while the failure balloon's minute runs, 100000 once clicked
   // Shows the merge switches after the logic changed them (the window's; none without a window).

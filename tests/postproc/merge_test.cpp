@@ -182,18 +182,61 @@ TEST_F(MergeTest, GroupsThatAreNotReadyStayAsTheyAre) {
   }
 }
 
-TEST_F(MergeTest, AGroupMergedBeforeRunsNoBatch) {
+// A merged file counts only while it opens as a container and holds what the segments hold now;
+// a stale one is joined again, written beside and renamed over, before any segment goes.
+TEST_F(MergeTest, AGroupMergedBeforeIsTrustedOnlyWhileItHoldsItsSegments) {
   flags.deleteSources = true;
+  const qint64 inputs =
+      SizeOf(DemoMedia("youku/9001-0001.flv")) + SizeOf(DemoMedia("youku/9001-0002.flv"));
+  struct Case {
+    const char* name;
+    QByteArray merged;
+    bool joined;  // the joiner ran
+  };
+  const Case cases[] = {
+      {"holds them", "FLV" + QByteArray(inputs, '\0'), false},
+      {"a stale file of 13 bytes", "joined before", true},
+      {"as large, but no container", QByteArray(inputs, 'x'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table = tasks::TaskTable();
+    unchecked.clear();
+    QFile::remove(setup.toolFolder + "tbing.bat");
+    Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
+    Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
+    QDir().mkpath(Merged(""));
+    WriteText(Merged("第一集.flv"), c.merged);
+
+    MergePass();
+
+    EXPECT_EQ(QFileInfo::exists(setup.toolFolder + "tbing.bat"), c.joined);
+    EXPECT_GT(SizeOf(Merged("第一集.flv")), inputs * 7 / 10);
+    EXPECT_EQ(ReadAll(Merged("第一集.flv")).left(3), "FLV");
+    EXPECT_FALSE(QFileInfo::exists(setup.albumFolder + "第一集-0001.flv"));
+    EXPECT_EQ(unchecked, QStringList{"9001"});
+  }
+  // Its segments gone, the merged file is the only copy: it stays as it is.
+  MergePass();
+  EXPECT_GT(SizeOf(Merged("第一集.flv")), inputs * 7 / 10);
+}
+
+// A finished segment whose file is gone keeps its group from being joined: the rest would be
+// joined without it and deleted.
+TEST_F(MergeTest, AGroupWithAMissingSegmentFileIsNotJoined) {
+  flags.deleteSources = true;
+  QStringList logs;
+  window.log = [&logs](const QString& text, int level) { logs << QString::number(level) + text; };
   Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
-  Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
-  QDir().mkpath(Merged(""));
-  WriteText(Merged("第一集.flv"), "joined before");
+  Segment("9001", "第一集-0002", ".flv");
 
   MergePass();
 
   EXPECT_FALSE(QFileInfo::exists(setup.toolFolder + "tbing.bat"));
-  EXPECT_FALSE(QFileInfo::exists(setup.albumFolder + "第一集-0001.flv"));
-  EXPECT_EQ(unchecked, QStringList{"9001"});
+  EXPECT_FALSE(QFileInfo::exists(Merged("第一集.flv")));
+  EXPECT_TRUE(QFileInfo::exists(setup.albumFolder + "第一集-0001.flv"));
+  EXPECT_TRUE(unchecked.isEmpty());
+  EXPECT_TRUE(logs.contains("1分段文件缺失,暂不合并: 第一集-0002.flv")) << logs.join('|').toStdString();
 }
 
 // An output that holds less than 70 % of its inputs is no merge: both attempts fail, the segments

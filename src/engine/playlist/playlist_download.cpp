@@ -9,6 +9,7 @@
 #include "engine/playlist/live_recording.h"
 #include "platform/clock.h"
 #include "platform/locale_codepage.h"
+#include "platform/replace_file.h"
 #include "service/address_escaping.h"
 #include "service/proxy_settings.h"
 #include "service/request_profile.h"
@@ -39,8 +40,7 @@ bool IsMasterPlaylist(const QByteArray& text) { return text.contains("#EXT-X-STR
 
 // A segment file appears whole or not at all: written beside it, then renamed.
 bool Publish(const QString& written, const QString& path) {
-  QFile::remove(path);
-  return QFile::rename(written, path);
+  return platform::ReplaceFile(written, path);
 }
 
 std::optional<AppendNote> ReadAppendNote(const QString& path) {
