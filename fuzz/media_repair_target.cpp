@@ -21,8 +21,8 @@ QByteArray RunOn(const QString& path, const QByteArray& bytes, void (*repair)(co
 
 const engine::RepairLog kQuiet = [](const QString&, int) {};
 
-void Flv(const QString& path) { engine::RepairFlvTail(path, {}, kQuiet); }
-void Mp4(const QString& path) { engine::RepairMp4Tail(path, {}, kQuiet); }
+void Flv(const QString& path) { engine::RepairFlvTail(path, kQuiet); }
+void Mp4(const QString& path) { engine::RepairMp4Tail(path, kQuiet); }
 void Rebase(const QString& path) { engine::RebaseFlvTimestamps(path); }
 
 }  // namespace

@@ -119,7 +119,6 @@ void EngineBranches::FetchSubtitle(DownloadRun& run) {
 
 qint64 EngineBranches::DownloadRtmp(DownloadRun& run) {
   RtmpDownloadView view{run.task,
-                        run.FLabel,
                         run.FTargetPath,
                         run.env.settings.toolFolder,
                         run.env.settings.updateBase,
@@ -130,8 +129,7 @@ qint64 EngineBranches::DownloadRtmp(DownloadRun& run) {
                         run.FTotal,
                         run.FReceived,
                         [&run](const QString& text, int level) { run.Log(text, level); },
-                        [&run] { run.CloseAttempt(); },
-                        [&run] { run.MarkComplete(); }};
+                        [&run] { run.CloseAttempt(); }};
   return engine::DownloadRtmp(view);
 }
 

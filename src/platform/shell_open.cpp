@@ -13,7 +13,9 @@ namespace platform {
 
 bool ShellOpen(const QString& target) {
   const std::optional<QString> line = CommandLine("xdg-open").Text(" ").Arg(target).Line();
-  return line && RunAndWait(*line) == 0;
+  // What the desktop opens is the user's now: it stays when this program ends.
+  return line && RunAndWait(*line, {}, ChildProcess::Output::Inherited,
+                            ChildProcess::Lifetime::LivesOn) == 0;
 }
 
 bool ShowInFileManager(const QString& path) {

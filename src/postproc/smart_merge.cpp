@@ -12,7 +12,6 @@
 #include "platform/command_line.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
-#include "platform/process_names.h"
 #include "postproc/batch_lock.h"
 #include "postproc/merge_attempt.h"
 #include "postproc/merge_names.h"
@@ -275,8 +274,8 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
         view.openFolder(out);
     }
   }
-  // The converted-files tools may still run after a cancel: they go, and so does what they wrote.
-  platform::TerminateProcessesNamed({"flvbind.exe", "MP4Box.exe"});
+  // A cancel ended the converted-files tool it interrupted (our own child, no one else's); what
+  // it wrote goes too.
   if (!unfinishedOutput.isEmpty()) {
     platform::AppClock().SleepMs(kCancelSettleMs);
     QFile::remove(unfinishedOutput);

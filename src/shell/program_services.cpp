@@ -2,6 +2,7 @@
 
 #include "components/checked_fetch.h"
 #include "components/tupdate.h"
+#include "platform/command_line.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
 #include "platform/process_runner.h"
@@ -57,8 +58,9 @@ StartupServices ProgramStartupServices() {
     };
     // The desktop would show a program file, not run it: the upgrade program is started itself.
     const auto startProgram = [](const QString& path) {
-      platform::ChildProcess upgrade;
-      upgrade.Start('"' + path + '"');
+      if (const std::optional<QString> line = platform::CommandLine(path).Line())
+        platform::ChildProcess().Start(*line, {}, platform::ChildProcess::Output::Inherited,
+                                       platform::ChildProcess::Lifetime::LivesOn);
     };
     (new components::Tupdate({session.installFolder, session.deploy.update}, askOnWindowThread,
                             startProgram))

@@ -81,7 +81,9 @@ ReparseServices ProgramReparseServices(const QString& copyOptions, bool waitForC
   ReparseServices services;
   auto copy = std::make_shared<platform::ChildProcess>();
   services.startProgram = [copy, copyOptions](const QString& program, const QString& parameters) {
-    copy->Start('"' + program + "\" " + parameters + copyOptions);
+    // The copy goes on when this program ends: that is what it is started for.
+    copy->Start('"' + program + "\" " + parameters + copyOptions, {},
+                platform::ChildProcess::Output::Inherited, platform::ChildProcess::Lifetime::LivesOn);
   };
   services.endProcess = [copy, waitForCopy] {
     if (!waitForCopy) platform::EndProcessNow(0);

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "engine/engine_branches.h"
 #include "engine/rtmp/rtmp_download.h"
 #include "engine/run/download_run.h"
 #include "engine_fixture.h"
@@ -25,7 +27,29 @@ constexpr char kDownloader[] =
     "out=''\n"
     "while [ $# -gt 0 ]; do [ \"$1\" = --flv ] && out=$2; shift; done\n"
     "cat \"$here/payload\" >> \"$out\"\n"
-    "for part in \"$here\"/output.*; do cat \"$part\"; sleep 0.1; done\n";
+    "for part in \"$here\"/output.*; do cat \"$part\"; sleep 0.1; done\n"
+    "exit $(cat \"$here/status\" 2>/dev/null || echo 0)\n";
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// The stand-in downloader in `tools`, printing `output` a line at a time, writing `payload` and
+// ending with `status`.
+void InstallScriptedDownloader(const QString& tools, const QByteArray& output,
+                               const QByteArray& payload, int status) {
+  Write(tools + engine::kRtmpDownloader, kDownloader);
+  Write(tools + "status", QByteArray::number(status));
+  QFile::setPermissions(tools + engine::kRtmpDownloader,
+                        QFile::permissions(tools + engine::kRtmpDownloader) | QFile::ExeOwner);
+  for (const QString& old : QDir(tools).entryList({"output.*"})) QFile::remove(tools + old);
+  const QList<QByteArray> lines = output.split('\n');
+  for (int i = 0; i < lines.size(); ++i)
+    Write(tools + QString("output.%1").arg(i, 2, 10, QChar('0')), lines[i] + (i + 1 < lines.size() ? "\n" : ""));
+  Write(tools + "payload", payload);
+}
 
 class RtmpDownloadTest : public ::testing::Test {
  protected:
@@ -36,28 +60,16 @@ class RtmpDownloadTest : public ::testing::Test {
   }
   ~RtmpDownloadTest() override { platform::SetAppClock(nullptr); }
 
-  void InstallDownloader(const QByteArray& output, const QByteArray& payload) {
-    Write(tools + engine::kRtmpDownloader, kDownloader);
-    QFile::setPermissions(tools + engine::kRtmpDownloader,
-                          QFile::permissions(tools + engine::kRtmpDownloader) | QFile::ExeOwner);
-    for (const QString& old : QDir(tools).entryList({"output.*"})) QFile::remove(tools + old);
-    const QList<QByteArray> lines = output.split('\n');
-    for (int i = 0; i < lines.size(); ++i)
-      Write(tools + QString("output.%1").arg(i, 2, 10, QChar('0')), lines[i] + (i + 1 < lines.size() ? "\n" : ""));
-    Write(tools + "payload", payload);
-  }
-  static void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+  void InstallDownloader(const QByteArray& output, const QByteArray& payload, int status = 0) {
+    InstallScriptedDownloader(tools, output, payload, status);
   }
   QByteArray Args() const { return ReadAll(tools + "args"); }
 
   qint64 Download() {
-    engine::RtmpDownloadView view{task, "L:", target, tools, "http://127.0.0.1:1", {},
+    engine::RtmpDownloadView view{task, target, tools, "http://127.0.0.1:1", {},
                                   "rtmp://127.0.0.1/vod/mp4:clip.mp4", {}, {}, total, received,
                                   [this](const QString& text, int) { logs << text; },
-                                  [] {}, [this] { ++completions; }};
+                                  [] {}};
     return engine::DownloadRtmp(view);
   }
 
@@ -68,7 +80,6 @@ class RtmpDownloadTest : public ::testing::Test {
   tasks::Rmusic task;
   qint64 total = 0;
   qint64 received = 0;
-  int completions = 0;
   QStringList logs;
 };
 
@@ -150,6 +161,8 @@ TEST_F(RtmpDownloadTest, OutputsDecideTheResult) {
     qint64 totalSize;  // the task's afterwards
   };
   const Case cases[] = {
+      {"ended by itself without a size: its exit status 0 is its word", "\r500.000 kB / 1 sec\n",
+       engine::result::kComplete, 3000},
       {"whole, total from the first percentage",
        "\r1000.000 kB / 1.00 sec (50.0%)\r2000.000 kB / 2.00 sec (100.0%)\n", engine::result::kComplete,
        2000000},
@@ -159,7 +172,8 @@ TEST_F(RtmpDownloadTest, OutputsDecideTheResult) {
        2000000},
       {"ends far short", "\r500.000 kB / 1 sec (25.0%)\n", engine::result::kEndedShort, 2000000},
       {"cannot open its output", "Failed to open file\n", engine::result::kEndedShort, -1},
-      {"no size ever told", "\r500.000 kB / 1 sec\n", engine::result::kEndedShort, -1},
+      {"no size ever told, and exit status 2", "\r500.000 kB / 1 sec\n", engine::result::kEndedShort,
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +181,8 @@ TEST_F(RtmpDownloadTest, OutputsDecideTheResult) {
     QFile::remove(target + ".bc");
     task.TotalSize = -1;
     task.Done = 0;
-    InstallDownloader(c.output, kFlvHead + FlvBytes(3000).mid(13));
+    InstallDownloader(c.output, kFlvHead + FlvBytes(3000).mid(13),
+                      QByteArray(c.name).contains("exit status 2") ? 2 : 0);
     EXPECT_EQ(Download(), c.result);
     EXPECT_EQ(task.TotalSize, c.totalSize);
     const bool complete = c.result == engine::result::kComplete;
@@ -201,12 +216,37 @@ TEST_F(RtmpDownloadTest, ALineThatCannotCarryAValueNeverRuns) {
   EXPECT_EQ(Download(), engine::result::kNoRequest);
   EXPECT_FALSE(QFile::exists(tools + "args"));
   ASSERT_FALSE(logs.isEmpty());
-  EXPECT_TRUE(logs.last().startsWith("L:命令行无法完整表示此值,不予运行: ")) << logs.last().toStdString();
+  EXPECT_TRUE(logs.last().startsWith("命令行无法完整表示此值,不予运行: ")) << logs.last().toStdString();
+}
+
+class RtmpWorkerTest : public EngineTest {
+ protected:
+  RtmpWorkerTest() {
+    branches = std::make_shared<engine::EngineBranches>();
+    settings.toolFolder = album.path() + "/tools/";
+    QDir().mkpath(settings.toolFolder);
+  }
+};
+
+// The file check decides before any "完成": a downloader that reports the whole stream but wrote
+// nothing of it, or a page, leaves the task failed and no file behind.
+TEST_F(RtmpWorkerTest, ADownloaderThatReportsAWholeStreamButWroteNoMediaFails) {
+  for (const QByteArray& payload : {QByteArray(), QByteArray("<html><body>Not Found</body></html>\n")}) {
+    SCOPED_TRACE(payload.size());
+    InstallScriptedDownloader(settings.toolFolder, "\r2000.000 kB / 2.00 sec (100.0%)\n", payload, 0);
+    tasks::Rmusic& task = NewTask("rtmp://127.0.0.1/vod/mp4:clip.mp4");
+    task.Status.set(QStringLiteral("等待"));
+
+    RunWorker(task);
+
+    EXPECT_EQ(task.Status.get(), QStringLiteral("失败"));
+    EXPECT_FALSE(QFileInfo::exists(TargetPath(".flv")));
+  }
 }
 
 TEST_F(RtmpDownloadTest, AMissingDownloaderThatCannotBeFetchedEndsTheRun) {
   EXPECT_EQ(Download(), engine::result::kRunEnds);
-  EXPECT_TRUE(logs.contains("L:找不到rtmp下载模块,请安装最新版Vemlor"));
+  EXPECT_TRUE(logs.contains("找不到rtmp下载模块,请安装最新版Vemlor"));
   EXPECT_TRUE(logs.contains("更新rtmp下载组件失败"));
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <optional>
@@ -433,6 +434,11 @@ TEST_F(SmartMergeTest, ACancelledConversionMergeEndsTheToolAndRemovesItsOutput) 
     if (--cancelAfterPolls == 0) merge.Cancel();
   };
 
+  // A tool of the same name that this merge did not start, such as another album's.
+  QProcess other;
+  other.start(setup.toolFolder + "flvbind.exe", {root.path() + "/other.flv"});
+  ASSERT_TRUE(other.waitForStarted());
+
   Run(postproc::ToolPage::Converted);
 
   EXPECT_EQ(nestedStart, std::optional<bool>(false));
@@ -441,6 +447,14 @@ TEST_F(SmartMergeTest, ACancelledConversionMergeEndsTheToolAndRemovesItsOutput) 
   EXPECT_EQ(groups.first, 0);
   EXPECT_FALSE(QFileInfo::exists(Out("第一集.flv")));
   EXPECT_FALSE(QFileInfo::exists(Out("第一集.flv.$$$")));
+  EXPECT_EQ(other.state(), QProcess::Running);
+  other.kill();
+  other.waitForFinished();
+  // The tool it ended was reaped: no child, not even a zombie, is left.
+  QString children;
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    children += ReadAll("/proc/self/task/" + task + "/children");
+  EXPECT_TRUE(children.trimmed().isEmpty()) << children.toStdString();
 }
 
 // A cancel on page 1 lets the running joiner finish, with the window kept alive meanwhile, and

@@ -80,7 +80,7 @@ TEST_F(MediaRepairTest, AnFlvKeepsItsWholeTagsAndLosesAHalfOne) {
   for (const RepairCase& c : cases) {
     SCOPED_TRACE(c.name);
     logs.clear();
-    engine::RepairFlvTail(Write(c.file), "L:", Log());
+    engine::RepairFlvTail(Write(c.file), Log());
     EXPECT_EQ(Read(), c.expected);
     EXPECT_EQ(logs.contains("FLV文件完整,无需修复"), c.file == c.expected && c.file.size() >= 13);
     EXPECT_EQ(logs.last(), "FLV文件修复完成");
@@ -101,7 +101,7 @@ TEST_F(MediaRepairTest, AnMp4LosesAPartialLastBox) {
   };
   for (const RepairCase& c : cases) {
     SCOPED_TRACE(c.name);
-    engine::RepairMp4Tail(Write(c.file), "L:", Log());
+    engine::RepairMp4Tail(Write(c.file), Log());
     EXPECT_EQ(Read(), c.expected);
   }
 }
@@ -124,14 +124,19 @@ TEST_F(MediaRepairTest, TimestampsFromDeepInAStreamStartAgainNearZero) {
   const QByteArray early = FlvHead() + script + Tag(9, 100000, 100) + Tag(8, 3600020, 20);
   engine::RebaseFlvTimestamps(Write(early));
   EXPECT_EQ(Read(), early);  // no early video tag above 100,000: nothing moves
+
+  // The same tags without the FLV signature are no FLV file: not a byte is written.
+  const QByteArray other = "MP4" + file.mid(3);
+  engine::RebaseFlvTimestamps(Write(other));
+  EXPECT_EQ(Read(), other);
 }
 
 TEST_F(MediaRepairTest, CuttingMoreThanTheFileHoldsIsRefusedAndLogged) {
   Write("12345");
-  EXPECT_FALSE(engine::CutTail(path, 9, "L:", Log()));
+  EXPECT_FALSE(engine::CutTail(path, 9, Log()));
   EXPECT_EQ(Read(), "12345");
-  EXPECT_EQ(logs, QStringList{"L:修复文件遇到异常..."});
-  EXPECT_TRUE(engine::CutTail(path, 2, "L:", Log()));
+  EXPECT_EQ(logs, QStringList{"修复文件遇到异常..."});
+  EXPECT_TRUE(engine::CutTail(path, 2, Log()));
   EXPECT_EQ(Read(), "123");
 }
 

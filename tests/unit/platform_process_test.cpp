@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <memory>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <new>
+#include <sys/wait.h>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
@@ -31,13 +35,76 @@ TEST(ProcessTest, ArgumentsReachTheProgramUnchangedAndNoShellSeesThem) {
   EXPECT_EQ(out.readAll(), "a b; rm -rf x $(id)");
 }
 
-TEST(ProcessTest, TerminateEndsARunningChild) {
-  ChildProcess child;
-  ASSERT_TRUE(child.Start("sleep 30"));
-  EXPECT_TRUE(child.IsRunning());
-  child.Terminate();
-  EXPECT_EQ(child.WaitForExit(), -1);
-  EXPECT_FALSE(child.IsRunning());
+namespace {
+
+// The children of this process that are still there, zombies included.
+QString ChildrenOfThisProcess() {
+  QString children;
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile file("/proc/self/task/" + task + "/children");
+    if (file.open(QIODevice::ReadOnly)) children += QString::fromLatin1(file.readAll());
+  }
+  return children.trimmed();
+}
+
+}  // namespace
+
+// Asked first, ended if it will not go, and reaped either way.
+TEST(ProcessTest, TerminateEndsARunningChildEvenOneThatIgnoresTheRequest) {
+  for (const char* line : {"sleep 30", R"(sh -c "trap '' TERM; while :; do sleep 0.05; done")"}) {
+    SCOPED_TRACE(line);
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(line));
+    SystemClock().SleepMs(300);  // its trap is set
+    EXPECT_TRUE(child.IsRunning());
+    QElapsedTimer took;
+    took.start();
+    child.Terminate();
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_EQ(child.ExitCode(), -1);
+    EXPECT_FALSE(child.IsRunning());
+    EXPECT_EQ(ChildrenOfThisProcess(), "");
+  }
+}
+
+TEST(ProcessTest, AProgramThatCannotStartSaysWhy) {
+  const QString folder = testing_support::SandboxHome();
+  QFile plain(folder + "not-a-program");
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const std::pair<QString, QString> cases[] = {
+      {"no-such-program-here", "no-such-program-here"},
+      {folder + "not-a-program", folder + "not-a-program"},
+  };
+  for (const auto& [line, named] : cases) {
+    ChildProcess child;
+    EXPECT_FALSE(child.Start(line));
+    EXPECT_TRUE(child.StartError().contains(named)) << child.StartError().toStdString();
+  }
+  EXPECT_EQ(ChildrenOfThisProcess(), "");
+}
+
+// A child that ends with the program goes when the thread that started it ends, even when no
+// object is left to end it (as after a crash); one that lives on stays.
+TEST(ProcessTest, AChildEndsWithTheThreadThatStartedItUnlessItLivesOn) {
+  const QString folder = testing_support::SandboxHome();
+  for (const ChildProcess::Lifetime lifetime :
+       {ChildProcess::Lifetime::EndsWithProgram, ChildProcess::Lifetime::LivesOn}) {
+    const bool livesOn = lifetime == ChildProcess::Lifetime::LivesOn;
+    QFile::remove(folder + "alive");
+    alignas(ChildProcess) unsigned char storage[sizeof(ChildProcess)];
+    std::thread([&] {
+      // Never destroyed: only the kernel can end it.
+      auto* child = new (storage) ChildProcess;
+      ASSERT_TRUE(child->Start(R"(sh -c "sleep 1; touch alive")", folder,
+                               ChildProcess::Output::Inherited, lifetime));
+    }).join();
+    SystemClock().SleepMs(1500);
+    EXPECT_EQ(QFileInfo::exists(folder + "alive"), livesOn);
+    // Reaped here, whatever became of it.
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+  }
 }
 
 namespace {

@@ -43,19 +43,19 @@ bool ReadTagHead(QFile& file, qint64 at, TagHead* head) {
 
 }  // namespace
 
-bool CutTail(const QString& path, qint64 n, const QString& label, const RepairLog& log) {
+bool CutTail(const QString& path, qint64 n, const RepairLog& log) {
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite) || n < 0 || n > file.size() || !file.resize(file.size() - n)) {
-    log(label + QStringLiteral("修复文件遇到异常..."), 3);
+    log(QStringLiteral("修复文件遇到异常..."), 3);
     return false;
   }
   return true;
 }
 
-void RepairFlvTail(const QString& path, const QString& label, const RepairLog& log) {
+void RepairFlvTail(const QString& path, const RepairLog& log) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    log(label + QStringLiteral("修复FLV文件遇到异常...请重新启动Vemlor"), 3);
+    log(QStringLiteral("修复FLV文件遇到异常...请重新启动Vemlor"), 3);
     return;
   }
   const qint64 size = file.size();
@@ -67,8 +67,8 @@ void RepairFlvTail(const QString& path, const QString& label, const RepairLog& l
     if (!whole) {
       // The tag at `position` did not arrive whole (or a file shorter than a header): it goes.
       file.close();
-      if (!CutTail(path, size - std::min(position, size), label, log))
-        log(label + QStringLiteral("修复FLV文件遇到异常3..."), 3);
+      if (!CutTail(path, size - std::min(position, size), log))
+        log(QStringLiteral("修复FLV文件遇到异常3..."), 3);
       log(QStringLiteral("FLV文件修复完成"), 3);
       return;
     }
@@ -78,7 +78,7 @@ void RepairFlvTail(const QString& path, const QString& label, const RepairLog& l
   log(QStringLiteral("FLV文件修复完成"), 3);
 }
 
-void RepairMp4Tail(const QString& path, const QString& label, const RepairLog& log) {
+void RepairMp4Tail(const QString& path, const RepairLog& log) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     QFile::remove(path);
@@ -101,7 +101,7 @@ void RepairMp4Tail(const QString& path, const QString& label, const RepairLog& l
     const qint64 headSize = qFromBigEndian<quint32>(head) == 1 ? kLargeBoxHead : kSmallestBox;
     if (boxSize < headSize || boxSize > size - position) {
       file.close();
-      CutTail(path, size - position, label, log);
+      CutTail(path, size - position, log);
       return;
     }
     position += boxSize;
@@ -111,6 +111,8 @@ void RepairMp4Tail(const QString& path, const QString& label, const RepairLog& l
 void RebaseFlvTimestamps(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite)) return;
+  // Only an FLV file has tags: anything else would be written into at random.
+  if (file.read(3) != "FLV") return;
   const qint64 size = file.size();
   quint32 base = 0;
   qint64 position = kFirstFlvTag;

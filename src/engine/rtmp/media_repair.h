@@ -11,12 +11,12 @@ namespace engine {
 
 using RepairLog = std::function<void(const QString& text, int level)>;
 
-// Cuts an incomplete last FLV tag; logs whether the file was complete. `label` prefixes errors.
-void RepairFlvTail(const QString& path, const QString& label, const RepairLog& log);
+// Cuts an incomplete last FLV tag; logs whether the file was complete.
+void RepairFlvTail(const QString& path, const RepairLog& log);
 // Cuts an incomplete last MP4 box; a file that cannot be read is deleted.
-void RepairMp4Tail(const QString& path, const QString& label, const RepairLog& log);
+void RepairMp4Tail(const QString& path, const RepairLog& log);
 // Shortens the file by `n` bytes; false (logged) when it cannot.
-bool CutTail(const QString& path, qint64 n, const QString& label, const RepairLog& log);
+bool CutTail(const QString& path, qint64 n, const RepairLog& log);
 // Moves every audio and video timestamp above 100,000 ms back by the first such video timestamp
 // among the first nine tags, in place; a file without one is left as it is.
 void RebaseFlvTimestamps(const QString& path);

@@ -13,7 +13,6 @@
 #include "engine/transfer/file_names.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
-#include "platform/process_names.h"
 #include "platform/process_runner.h"
 
 namespace engine {
@@ -25,7 +24,6 @@ constexpr int kLateErrorPercent = 95;
 constexpr qint64 kLargestShortfall = 1000000;
 constexpr qint64 kSmallestTotal = 1000;
 constexpr qint64 kBusyFileWaitMs = 3000;
-constexpr qint64 kEndWaitMs = 1000;
 constexpr int kSignTail = 32;  // output kept between blocks, so a sign cut in two is still seen
 
 using platform::CommandLine;
@@ -58,19 +56,27 @@ bool RepairForResume(RtmpDownloadView& v, const QString& temp) {
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray kind = ContainerOfHead(file.read(kHeadLength));
   file.close();
-  if (kind == ".flv") RepairFlvTail(temp, v.label, v.log);
-  if (kind == ".mp4") RepairMp4Tail(temp, v.label, v.log);
+  if (kind == ".flv") RepairFlvTail(temp, v.log);
+  if (kind == ".mp4") RepairMp4Tail(temp, v.log);
   return true;
 }
 
-// Runs the downloader and watches its output; the failure flag's value: -1 while no sign of a
-// failure was seen.
-int WatchDownloader(RtmpDownloadView& v, const QString& commandLine) {
-  int failure = -1;
+// How a downloader's run went.
+struct DownloaderRun {
+  int failure = -1;   // the failure flag: -1 while no sign of a failure was seen
+  int exitCode = -1;  // when it ended by itself
+};
+
+DownloaderRun WatchDownloader(RtmpDownloadView& v, const QString& commandLine) {
+  DownloaderRun run;
+  int& failure = run.failure;
   platform::ChildProcess process;
   if (!process.Start(commandLine, QCoreApplication::applicationDirPath(),
-                     platform::ChildProcess::Output::Piped))
-    return 0;
+                     platform::ChildProcess::Output::Piped)) {
+    v.log(QStringLiteral("无法启动rtmp下载程序: ") + process.StartError(), 3);
+    failure = 0;
+    return run;
+  }
   QByteArray recent;  // the last bytes read, for signs that span two blocks
   bool cannotOpen = false;
   bool ended = false;
@@ -94,14 +100,12 @@ int WatchDownloader(RtmpDownloadView& v, const QString& commandLine) {
   }
   if (ended && v.task.ExternalStop == tasks::kFlagClear) {
     if (v.total - v.received > kLargestShortfall) failure = 0;
-    process.WaitForExit();
+    run.exitCode = process.WaitForExit();
   }
   if (cannotOpen) failure = 0;
   // None survives an attempt: a downloader still running when reading stopped goes now.
   process.Terminate();
-  platform::AppClock().SleepMs(kEndWaitMs);
-  process.IsRunning();
-  return failure;
+  return run;
 }
 
 }  // namespace
@@ -153,7 +157,7 @@ qint64 DownloadRtmp(RtmpDownloadView& v) {
   const QString downloader = v.toolFolder + kRtmpDownloader;
   QDir().mkpath(v.toolFolder);
   if (!QFileInfo::exists(downloader)) {
-    v.log(v.label + QStringLiteral("正在更新rtmp下载组件......请稍候"), 3);
+    v.log(QStringLiteral("正在更新rtmp下载组件......请稍候"), 3);
     const bool fetched = components::FetchCheckedProgram(
         v.updateBase + QStringLiteral("/vemlor_update/qorvi_downrtmp.exe"), downloader, v.downloaderMd5);
     v.log(fetched ? QStringLiteral("更新rtmp下载组件成功,即将开始下载") : QStringLiteral("更新rtmp下载组件失败"), 3);
@@ -164,12 +168,12 @@ qint64 DownloadRtmp(RtmpDownloadView& v) {
       RtmpCommandLine(v.task, downloader, v.address, v.swfUrl, v.playPath, v.targetPath);
   if (!commandLine.Line()) {
     // A value of a site or an answer would have changed what the downloader does.
-    v.log(v.label + commandLine.Refusal(), 3);
+    v.log(commandLine.Refusal(), 3);
     return result::kNoRequest;
   }
   v.log(QStringLiteral("命令行:") + *commandLine.Line(), 3);
   if (!QFileInfo::exists(downloader)) {
-    v.log(v.label + QStringLiteral("找不到rtmp下载模块,请安装最新版Vemlor"), 3);
+    v.log(QStringLiteral("找不到rtmp下载模块,请安装最新版Vemlor"), 3);
     return result::kRunEnds;
   }
   if (!QFileInfo::exists(temp)) {
@@ -180,27 +184,30 @@ qint64 DownloadRtmp(RtmpDownloadView& v) {
     }
   } else {
     if (!RepairForResume(v, temp)) {
-      // A downloader of ours may still hold it.
-      platform::TerminateProcessesNamed({kRtmpDownloader}, platform::ProcessScope::OwnChildren);
+      // Every attempt ends its own downloader, and other tasks' downloaders hold other files:
+      // a passing fault gets one more read.
       platform::AppClock().SleepMs(kBusyFileWaitMs);
       RepairForResume(v, temp);
     }
     commandLine.Text(" -e");
   }
   v.closeTempStream();
-  const int failure = WatchDownloader(v, *commandLine.Line());
+  const DownloaderRun run = WatchDownloader(v, *commandLine.Line());
   const bool stopped = v.task.ExternalStop != tasks::kFlagClear;
-  if (failure != -1 || stopped) return result::kEndedShort;
+  if (run.failure != -1 || stopped) return result::kEndedShort;
   if (v.task.TotalSize <= kSmallestTotal) {
-    // Without a size nothing shows the stream arrived whole: the walk tries again and the
-    // temporary file stays for the resume.
-    v.log(v.label + QStringLiteral("rtmp下载结束,但无法确认文件大小,稍后重试"), 3);
-    return result::kEndedShort;
+    // Without a size only the downloader's own word, its exit status 0, tells the stream arrived
+    // whole; without that the walk tries again and the temporary file stays for the resume.
+    if (run.exitCode != 0) {
+      v.log(QStringLiteral("rtmp下载结束,但无法确认文件大小,稍后重试"), 3);
+      return result::kEndedShort;
+    }
+    v.task.TotalSize = QFileInfo(temp).size();
   }
   v.total = v.received = v.task.TotalSize;
   v.task.Done = static_cast<qint64>(v.task.TotalSize);
+  // Complete only once the file check has seen the file: that check marks the task.
   if (!QFile::rename(temp, v.targetPath)) return result::kEndedShort;
-  v.markComplete();
   return result::kComplete;
 }
 

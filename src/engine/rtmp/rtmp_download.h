@@ -17,7 +17,6 @@ inline constexpr char kRtmpDownloader[] = "qorvi_downrtmp.exe";
 // What an RTMP download reads of its worker and reports back.
 struct RtmpDownloadView {
   tasks::Rmusic& task;
-  QString label;
   QString targetPath;
   QString toolFolder;   // ends with "/"
   QString updateBase;   // the update server, which serves the downloader
@@ -27,9 +26,8 @@ struct RtmpDownloadView {
   QByteArray playPath;  // found by a resolver
   qint64& total;        // FTotal
   qint64& received;     // FReceived
-  std::function<void(const QString& text, int level)> log;
+  std::function<void(const QString& text, int level)> log;  // a log line of the task's own
   std::function<void()> closeTempStream;
-  std::function<void()> markComplete;
 };
 
 // The downloader's command line for the task and address (the four forms of the sites); refused
