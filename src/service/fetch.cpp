@@ -19,15 +19,22 @@ QString AnswerText(QByteArray body) {
   return platform::FromAnsi(body);
 }
 
-// True when the answer came in full with status 200 or 206.
+// True when the answer came in full with status 200 or 206 and, with a limit, within it.
 bool FetchInto(const QByteArray& address, const QByteArray& agent,
-               ProxyConnectionValue connectionValue, QIODevice& stream) {
+               ProxyConnectionValue connectionValue, QIODevice& stream, qint64 limit = -1) {
   const std::optional<platform::HttpRequest> request =
       StandardRequest(address, agent, connectionValue);
   if (!request) return false;
   platform::HttpClient client;
-  const platform::HttpResult result = client.Perform(*request, &stream);
-  return result.end == platform::HttpEnd::Normal && IsAcceptedStatus(result.status);
+  platform::HttpEvents events;
+  qint64 received = 0;
+  events.dataReceived = [&](QByteArrayView chunk) {
+    received += chunk.size();
+    if (limit >= 0 && received > limit) client.Abort();
+  };
+  const platform::HttpResult result = client.Perform(*request, &stream, events);
+  return result.end == platform::HttpEnd::Normal && IsAcceptedStatus(result.status) &&
+         (limit < 0 || received <= limit);
 }
 
 }  // namespace
@@ -54,7 +61,8 @@ FetchedBytes FetchBytes(const QByteArray& address, const FetchOptions& options) 
   };
   const platform::HttpResult result = client.Perform(*request, &received, events);
   if (result.end != platform::HttpEnd::Normal) return {};
-  std::optional<QByteArray> decoded = InflateIfGzip(received.data());
+  std::optional<QByteArray> decoded =
+      options.form == BodyForm::Raw ? std::optional(received.data()) : InflateIfGzip(received.data());
   if (!decoded) return {};
   return {IsAcceptedStatus(result.status), std::move(decoded)};
 }
@@ -92,7 +100,7 @@ bool FetchToTemp(const QByteArray& address, const QString& path, const QByteArra
   QFile::remove(temporary);
   QFile file(temporary);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const bool fetched = FetchInto(address, agent, ProxyConnectionValue::Omit, file);
+  const bool fetched = FetchInto(address, agent, ProxyConnectionValue::Omit, file, kLargestDocument);
   file.close();
   if (!fetched) return false;
   platform::ProcessEventsOnMainThread();

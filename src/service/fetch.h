@@ -22,6 +22,9 @@ using FetchStop = std::function<bool()>;
 // A document is never larger: a body past this fails (an endless page must not fill memory).
 inline constexpr qint64 kLargestDocument = 16 * 1024 * 1024;
 
+// Whether a gzipped body is inflated; a body that must stay as sent (a key) is taken raw.
+enum class BodyForm { Inflated, Raw };
+
 // How a document fetch asks.
 struct FetchOptions {
   QByteArray agent;    // empty: the standard agent
@@ -30,11 +33,12 @@ struct FetchOptions {
   platform::CookieJar* cookies = nullptr;
   ProxyConnectionValue connectionValue = ProxyConnectionValue::Include;
   FetchStop stop;
+  BodyForm form = BodyForm::Inflated;
 };
 
 struct FetchedBytes {
   bool accepted = false;            // status 200 or 206
-  std::optional<QByteArray> body;   // inflated when gzipped; of every answer that came whole
+  std::optional<QByteArray> body;   // inflated when gzipped (unless raw); of every answer that came whole
 };
 // Fetches the address into memory.
 FetchedBytes FetchBytes(const QByteArray& address, const FetchOptions& options);
@@ -48,8 +52,9 @@ bool FetchText(const QString& address, QString* text, const QByteArray& agent = 
 // Fetches into the file `path`, which is replaced; on failure the file is removed.
 bool FetchToFileQuiet(const QString& address, const QString& path, const QByteArray& agent = {});
 
-// Fetches a small file through `path` + ".bc", renamed to `path` on success. An existing `path`
-// gives false without a request; after a failure the ".bc" file stays.
+// Fetches a small file (a document, at most kLargestDocument) through `path` + ".bc", renamed to
+// `path` on success. An existing `path` gives false without a request; after a failure the ".bc"
+// file stays.
 bool FetchToTemp(const QByteArray& address, const QString& path, const QByteArray& agent = {});
 
 }  // namespace service

@@ -204,6 +204,11 @@ TEST_F(FetchHelpersTest, FetchToTempRenamesOnSuccessAndKeepsTheTemporaryOnFailur
   EXPECT_FALSE(service::FetchToTemp(service.Url("/missing.srt").toUtf8(), bad));
   EXPECT_FALSE(QFileInfo::exists(bad));
   EXPECT_TRUE(QFileInfo::exists(bad + ".bc"));
+  // A small file is a document: an answer past a document's size is no subtitle.
+  service.WriteFile("huge.srt", QByteArray(service::kLargestDocument + 1, 'x'));
+  const QString huge = downloads.filePath("huge.srt");
+  EXPECT_FALSE(service::FetchToTemp(service.Url("/huge.srt").toUtf8(), huge));
+  EXPECT_FALSE(QFileInfo::exists(huge));
 }
 
 TEST_F(FetchHelpersTest, HelpersRunOnSeveralThreadsAtOnce) {

@@ -35,7 +35,7 @@ QByteArray WorkerCookies::PlainCookie() const {
 
 bool FetchPage(const QByteArray& address, QByteArray* text, const QByteArray& referer,
                const QByteArray& agent, PageVariant variant, const WorkerCookies& cookies,
-               const service::FetchStop& stop) {
+               const service::FetchStop& stop, service::BodyForm form) {
   service::FetchOptions options;
   options.agent = agent.trimmed().isEmpty() ? DefaultAgent(variant) : agent;
   options.referer = referer;
@@ -44,6 +44,7 @@ bool FetchPage(const QByteArray& address, QByteArray* text, const QByteArray& re
   options.connectionValue = variant == PageVariant::Aikechen ? service::ProxyConnectionValue::Omit
                                                              : service::ProxyConnectionValue::Include;
   options.stop = stop;
+  options.form = form;
   service::FetchedBytes fetched = service::FetchBytes(address, options);
   if (fetched.body) *text = std::move(*fetched.body);
   return fetched.accepted;

@@ -24,11 +24,12 @@ struct WorkerCookies {
   QByteArray PlainCookie() const;
 };
 
-// A GET of the normalised address, inflated when gzipped; true on status 200 or 206, and `text`
+// A GET of the normalised address, inflated when gzipped unless raw; true on status 200 or 206, and `text`
 // holds the body of every answer that came whole. An empty agent takes the variant's default.
 bool FetchPage(const QByteArray& address, QByteArray* text, const QByteArray& referer,
                const QByteArray& agent, PageVariant variant, const WorkerCookies& cookies,
-               const service::FetchStop& stop = {});
+               const service::FetchStop& stop = {},
+               service::BodyForm form = service::BodyForm::Inflated);
 
 // The file total that a ranged HEAD answer's "Content-Range: bytes a-b/total" tells; -1 when it
 // tells none.

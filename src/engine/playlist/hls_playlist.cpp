@@ -1,5 +1,8 @@
 #include "engine/playlist/hls_playlist.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/playlist/aes_values.h"
 
 namespace engine {
@@ -44,14 +47,16 @@ HlsEncryption ReadKeyLine(const QByteArray& attributes, const QByteArray& base) 
   const QByteArray uri = Attribute(attributes, "URI");
   if (!uri.isEmpty()) encryption.keyAddress = AbsoluteAddress(uri, base);
   const QByteArray iv = Attribute(attributes, "IV");
-  if (iv.startsWith("0x") || iv.startsWith("0X")) {
-    const QByteArray digits = iv.mid(2);
-    if (digits.size() <= 2 * kIvLength) {
-      const QByteArray bytes = HexToBytes(QByteArray(2 * kIvLength - digits.size(), '0') + digits);
-      encryption.iv = bytes;
-    } else {
-      encryption.method = HlsEncryption::Method::Unsupported;
-    }
+  if (iv.isEmpty()) return encryption;
+  const QByteArray digits = iv.startsWith("0x") || iv.startsWith("0X") ? iv.mid(2) : QByteArray();
+  const bool hex = !digits.isEmpty() && digits.size() <= 2 * kIvLength &&
+                   std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
+  if (hex) {
+    encryption.iv = HexToBytes(QByteArray(2 * kIvLength - digits.size(), '0') + digits);
+  } else {
+    // A vector that cannot be read would spoil the start of every segment.
+    encryption.method = HlsEncryption::Method::Unsupported;
+    encryption.methodText += ",IV=" + iv.left(64);
   }
   return encryption;
 }

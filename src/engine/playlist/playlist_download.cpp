@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kPlaylistAttempts = 7;
 constexpr int kLiveFailuresAllowed = 6;
+constexpr qint64 kFirstLivePauseMs = 1000;  // doubled after each failed fetch of a live playlist
+constexpr int kLiveSegmentTries = 3;
 constexpr int kMostMasterHops = 8;  // a master playlist that points at itself must not loop
 constexpr int kHighestSegmentIndex = 10000;
 constexpr int kSegmentTriesInARow = 10;
@@ -113,6 +115,15 @@ bool PlaylistDownload::RunRecorded() {
     return false;
   }
   if (!DownloadPlaylist(text, address, false)) return false;
+  // Finished means a whole file of known size, never an empty one.
+  const QFileInfo target(w_.targetPath);
+  if (!target.isFile() || target.size() <= 0) {
+    w_.log(QStringLiteral("m3u8下载结束,但没有得到视频文件: ") + w_.targetPath, 1);
+    if (target.isFile()) QFile::remove(w_.targetPath);
+    return false;
+  }
+  w_.task.Done = target.size();
+  w_.task.TotalSize = target.size();
   w_.markComplete();
   RemuxWithMp4box(w_.toolFolder, w_.targetPath);
   w_.fetchSubtitles();
@@ -123,10 +134,17 @@ bool PlaylistDownload::FetchLivePlaylist(QByteArray address, QByteArray* playlis
                                          QByteArray* finalAddress) {
   int failures = 0;
   int hops = 0;
+  qint64 pauseMs = kFirstLivePauseMs;
+  const auto failed = [&] {
+    if (++failures >= kLiveFailuresAllowed) return false;
+    const bool waited = Wait(pauseMs);
+    pauseMs *= 2;
+    return waited;
+  };
   while (failures < kLiveFailuresAllowed && !w_.stopped()) {
     QByteArray text;
     if (!FetchPlaylistText(address, &text, {}, {})) {
-      ++failures;
+      if (!failed()) break;
       continue;
     }
     if (IsMediaPlaylist(text)) {
@@ -136,11 +154,13 @@ bool PlaylistDownload::FetchLivePlaylist(QByteArray address, QByteArray* playlis
     }
     const QByteArray variant = ReadPlaylist(text, AddressBase(address)).lastVariant;
     if (variant.isEmpty() || ++hops > kMostMasterHops) {
-      ++failures;
+      if (!failed()) break;
       continue;
     }
     address = variant;
   }
+  if (failures >= kLiveFailuresAllowed)
+    w_.log(QStringLiteral("直播列表多次获取失败,录制结束"), 3);
   return false;
 }
 
@@ -156,12 +176,18 @@ bool PlaylistDownload::RunLive() {
       failed = !w_.stopped();
       break;
     }
+    // The broadcast has ended: its last segments are in.
+    if (text.contains("#EXT-X-ENDLIST")) break;
     // A playlist with nothing new is not asked for again at once.
     if (doneSegments_.size() == before && !Wait(kLiveRefetchPauseMs)) break;
   }
   const bool paused = w_.stopped();
-  SaveLiveRecording(paused);
+  const QString saved = SaveLiveRecording(paused);
   if (paused || failed) return false;  // what was recorded is kept all the same
+  if (saved.isEmpty()) {
+    w_.log(QStringLiteral("直播没有录制到任何数据"), 1);
+    return false;
+  }
   if (w_.task.TotalSize < 1) {
     w_.task.TotalSize = 1;
     w_.task.Done = 1;
@@ -172,7 +198,10 @@ bool PlaylistDownload::RunLive() {
   return true;
 }
 
-void PlaylistDownload::SaveLiveRecording(bool paused) {
+QString PlaylistDownload::SaveLiveRecording(bool paused) {
+  tempLock_.Release();
+  // An empty file is no recording.
+  if (QFileInfo(TempPath()).size() == 0) QFile::remove(TempPath());
   const QString saved = SaveRecording(TempPath(), w_.targetPath, w_.task.Ext.get());
   if (paused) {
     w_.task.TotalSize = 0;
@@ -181,6 +210,7 @@ void PlaylistDownload::SaveLiveRecording(bool paused) {
   }
   RemuxWithMp4box(w_.toolFolder, saved);
   if (paused) w_.log(QStringLiteral("被暂停,录制数据自动保存为文件"), 3);
+  return saved;
 }
 
 void PlaylistDownload::DeleteSegmentFiles(int index) const {
@@ -193,7 +223,9 @@ void PlaylistDownload::DeleteSegmentFiles(int index) const {
 bool PlaylistDownload::AppendSegment(int n, bool live) {
   const qint64 keptSize = QFileInfo(TempPath()).size();
   if ((live || NoteAppend({n, keptSize})) && AppendToTemp(SegmentPath(n))) {
-    DeleteSegmentFiles(n - 1);
+    // Repeated addresses are skipped, so the one before is not always n - 1.
+    DeleteSegmentFiles(lastAppended_ >= 0 ? lastAppended_ : n - 1);
+    lastAppended_ = n;
     if (live) DeleteSegmentFiles(n);
     return true;
   }
@@ -219,8 +251,9 @@ void PlaylistDownload::RemoveAppendNote() {
 
 bool PlaylistDownload::RepairInterruptedAppend(int m) {
   const std::optional<AppendNote> note = ReadAppendNote(AppendNotePath());
-  if (!note) return true;
   const qint64 size = QFileInfo(TempPath()).size();
+  // Killed after the first segment file appeared but before its note: nothing of it is in.
+  if (!note) return m != 0 || size != 0 || AppendSegment(0, false);
   if (note->segment == m) {
     if (note->startsAt > size) return true;  // not ours to mend
     if (size == note->startsAt + QFileInfo(SegmentPath(m)).size()) {
@@ -251,7 +284,11 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
                                         bool live) {
   const QByteArray base = AddressBase(service::NormaliseAddress(playlistAddress).value_or(playlistAddress));
   total_ = -1;
-  if (QFileInfo::exists(w_.targetPath)) return true;
+  if (const QFileInfo target(w_.targetPath); target.exists()) {
+    if (target.isFile()) return true;
+    w_.log(QStringLiteral("目标位置已有同名文件夹,无法保存: ") + w_.targetPath, 1);
+    return false;
+  }
   int lastDone = -1;
   if (QFileInfo::exists(TempPath())) {
     for (int n = 0; n <= kHighestSegmentIndex; ++n)
@@ -267,8 +304,16 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
     RemoveAppendNote();
     w_.task.Done = 0;
   }
+  if (int error = 0; !tempLock_.Acquire(TempPath(), &error)) {
+    w_.log(QStringLiteral("临时文件正被另一个下载使用或无法打开: ") + TempPath(), 1);
+    return false;
+  }
   const HlsPlaylist playlist = ReadPlaylist(text, base);
   const qint64 count = playlist.segments.size();
+  if (!live && count == 0) {
+    w_.log(QStringLiteral("m3u8列表中没有可下载的分段"), 1);
+    return false;
+  }
   // Each fetch of a live playlist starts at its second segment.
   if (live) lastDone = 0;
   const bool resolverKey = w_.hlsKey != "m3u8";
@@ -276,7 +321,12 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
     const HlsSegment& segment = playlist.segments[n];
     if (!resolverKey && doneSegments_.contains(segment.address)) continue;
     if (!resolverKey) w_.task.TotalSize = live ? -1 : w_.task.Done / (n + 1) * count;
-    if (FetchSegmentPatiently(segment, n, count) != SegmentResult::Fetched) return false;
+    const SegmentResult fetched = FetchSegmentPatiently(segment, n, count, live);
+    if (fetched == SegmentResult::Skipped) {
+      doneSegments_.insert(segment.address);
+      continue;
+    }
+    if (fetched != SegmentResult::Fetched) return false;
     if (resolverKey && total_ == -1) {
       const qint64 size = QFileInfo(SegmentPath(n)).size();
       total_ = size * count;
@@ -288,8 +338,9 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
     if (w_.stopped()) return false;  // a live recording is saved by the live loop
   }
   if (live) return true;
+  tempLock_.Release();
   if (!QFile::rename(TempPath(), w_.targetPath)) return false;
-  DeleteSegmentFiles(static_cast<int>(count) - 1);
+  for (int n = 0; n < count; ++n) DeleteSegmentFiles(n);
   RemoveAppendNote();
   const qint64 size = QFileInfo(w_.targetPath).size();
   w_.task.Done = size;
@@ -298,11 +349,16 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
 }
 
 PlaylistDownload::SegmentResult PlaylistDownload::FetchSegmentPatiently(const HlsSegment& segment,
-                                                                        int index, qint64 count) {
+                                                                        int index, qint64 count,
+                                                                        bool live) {
   qint64 pauseMs = 1000;
   for (int tries = 1;; ++tries) {
     const SegmentResult result = FetchSegment(segment, index);
     if (result != SegmentResult::Failed) return result;
+    if (live && tries >= kLiveSegmentTries) {
+      w_.log(QStringLiteral("直播分段已无法获取,跳过: ") + platform::FromAnsi(segment.address), 3);
+      return SegmentResult::Skipped;
+    }
     if (tries >= kSegmentTriesInARow) {
       w_.log(QStringLiteral("第%1/%2个分段多次下载失败,已下载的分段已保存,稍后可继续下载")
                  .arg(index + 1)
@@ -321,9 +377,10 @@ bool PlaylistDownload::KeyFor(const HlsEncryption& encryption, QByteArray* key) 
     return true;
   }
   QByteArray fetched;
+  // A key is 16 raw bytes: one that happens to start like gzip is no compressed answer.
   if (encryption.keyAddress.isEmpty() ||
       !FetchPage(encryption.keyAddress, &fetched, {}, {}, PageVariant::Playlist, w_.cookies,
-                 w_.stopped) ||
+                 w_.stopped, service::BodyForm::Raw) ||
       fetched.size() != 16)
     return false;
   keys_.insert(encryption.keyAddress, fetched);

@@ -10,6 +10,7 @@
 #include "engine/pages/page_fetch.h"
 #include "engine/playlist/hls_playlist.h"
 #include "engine/run/speed_limiter.h"
+#include "engine/transfer/temp_file_lock.h"
 #include "platform/http/http_client.h"
 #include "tasks/rmusic.h"
 
@@ -48,21 +49,23 @@ class PlaylistDownload {
   bool Run();
 
  private:
-  enum class SegmentResult { Fetched, Failed, Stopped, Fatal };
+  enum class SegmentResult { Fetched, Failed, Stopped, Fatal, Skipped };
 
   bool RunRecorded();
   bool RunLive();
   // Fetches the segments of one playlist into the temporary file; false on failure or pause.
   bool DownloadPlaylist(const QByteArray& text, const QByteArray& playlistAddress, bool live);
-  // A live playlist, master playlists followed; false after six failed fetches in a row.
+  // A live playlist, master playlists followed; false after six failed fetches in a row, with
+  // growing pauses between them (about half a minute in all).
   bool FetchLivePlaylist(QByteArray address, QByteArray* playlist, QByteArray* finalAddress);
   // A master playlist followed to its last variant; false when no media playlist comes of it.
   bool FollowToMediaPlaylist(QByteArray* address, QByteArray* text, const QByteArray& agent,
                              const QByteArray& referer);
   bool FetchPlaylistText(const QByteArray& address, QByteArray* text, const QByteArray& agent,
                          const QByteArray& referer);
-  // One segment, tried again while it fails, until a pause or too many failures in a row.
-  SegmentResult FetchSegmentPatiently(const HlsSegment& segment, int index, qint64 count);
+  // One segment, tried again while it fails, until a pause or too many failures in a row; a live
+  // one that keeps failing has left the playlist's window and is skipped.
+  SegmentResult FetchSegmentPatiently(const HlsSegment& segment, int index, qint64 count, bool live);
   SegmentResult FetchSegment(const HlsSegment& segment, int index);
   SegmentResult Download(const QByteArray& address, const QString& path, bool countProgress);
   bool KeyFor(const HlsEncryption& encryption, QByteArray* key);
@@ -75,7 +78,8 @@ class PlaylistDownload {
   bool RepairInterruptedAppend(int m);
   bool NoteAppend(const AppendNote& note);
   void RemoveAppendNote();
-  void SaveLiveRecording(bool paused);
+  // The recording under its numbered name; empty when nothing was recorded.
+  QString SaveLiveRecording(bool paused);
   // Waits on the worker's clock; false when a pause came meanwhile.
   bool Wait(qint64 ms);
 
@@ -90,7 +94,9 @@ class PlaylistDownload {
   QMap<QByteArray, QByteArray> keys_;   // fetched HLS keys by address
   platform::HttpClient segmentClient_;  // one for all segments: its connections are kept
   qint64 total_ = -1;
+  int lastAppended_ = -1;  // the segment whose file stays until the next one is in
   QFile appendNote_;  // open while segments go in
+  TempFileLock tempLock_;  // held while the temporary file is written, as the transfer holds its
 };
 
 }  // namespace engine
