@@ -2,6 +2,7 @@
 #include "postproc/merge_attempt.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -168,8 +169,17 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
     QDir().mkpath(mergeFolder);
     const QString batchPath = setup.toolFolder + QStringLiteral("tbing.bat");
     if (const std::optional<QStringList> commands = WriteBatchForRun(batchPath, *batch);
-        commands && (!mergedBefore.isEmpty() || !QFileInfo::exists(mergeFolder + in.batchOutputName)))
-      platform::RunBatchCommands(*commands);
+        commands && (!mergedBefore.isEmpty() || !QFileInfo::exists(mergeFolder + in.batchOutputName))) {
+      const qint64 limitMs = setup.joinerLimitMs + in.totalSize / 1024;
+      QElapsedTimer running;
+      running.start();
+      bool overran = false;
+      platform::RunBatchCommandsUntilCancelled(*commands, [&] {
+        overran = overran || running.elapsed() > limitMs;
+        return overran;
+      });
+      if (overran) log(QStringLiteral("合并程序超时未结束,已终止: ") + in.batchOutputName, 1);
+    }
   }
   if (window.showStatus) window.showStatus({});
   flags.batchRunning = false;

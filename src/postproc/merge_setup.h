@@ -18,6 +18,9 @@ struct MergeSetup {
   int localeId = 0;
   QByteArray flvjoinSalt;
   QByteArray mp4joinSalt;
+  // A joiner's time limit before what its inputs add (a millisecond per KiB): one that hangs
+  // must not hold the merge for ever.
+  qint64 joinerLimitMs = 120000;
 };
 
 // What a merge asks of the window. Each call runs on the window's thread while the merge waits.

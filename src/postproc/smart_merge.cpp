@@ -185,10 +185,11 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
     for (int i = 0; i < rows.size(); ++i) view.setRowImage(i, 0);
     const QStringList keys = DistinctKeys(rows);
     int done = 0;
+    int failed = 0;
     view.setGroups(0, static_cast<int>(keys.size()));
     view.setStatus(GroupText(1));
-    const auto finishGroup = [&](const QString& key, int k) {
-      for (int i = 0; i < rows.size(); ++i)
+    const auto finishGroup = [&](const QString& key, int k, bool joined) {
+      for (int i = 0; joined && i < rows.size(); ++i)
         if (rows[i].Key() == key) {
           rows[i].image = 1;
           view.setRowImage(i, 1);
@@ -223,7 +224,7 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
       }
       if (options.ignoreMerged && QFileInfo::exists(output)) {
         UndoRenaming(files, out);
-        finishGroup(key, k);
+        finishGroup(key, k, true);
         continue;
       }
       if (!options.ignoreMerged) QFile::remove(output);
@@ -236,6 +237,7 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
       const auto keepWaiting = [&cancelled] { return !cancelled(); };
       view.setJoiner(0);
       QString refusal;
+      int exitCode = -1;
       if (page == ToolPage::Downloaded) {
         const std::optional<QStringList> batch = JoinerBatch(
             setup, "." + format, out + files.batchOutputName, files.paths, files.firstSize, true, &refusal);
@@ -244,27 +246,36 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
             QCoreApplication::applicationDirPath()};
         const std::optional<QStringList> commands =
             batch ? WriteBatchForRun(batchPath, *batch, keepWaiting) : std::nullopt;
-        if (commands) platform::RunBatchCommands(*commands, &watch);
+        if (commands) exitCode = platform::RunBatchCommands(*commands, &watch);
       } else {
         const platform::CommandLine command = ToolCommandLine(files, format, setup, output);
         const std::optional<QString> line = command.Line();
         refusal = command.Refusal();
         if (line && line->size() <= kLongestDirectCommand) {
-          platform::RunUntilCancelled(*line, cancelled);
+          exitCode = platform::RunUntilCancelled(*line, cancelled);
         } else if (const std::optional<QStringList> commands =
                        line ? WriteBatchForRun(batchPath, {*line}, keepWaiting) : std::nullopt) {
-          platform::RunBatchCommandsUntilCancelled(*commands, cancelled);
+          exitCode = platform::RunBatchCommandsUntilCancelled(*commands, cancelled);
         }
         if (cancelled_) unfinishedOutput = output;
       }
       if (!refusal.isEmpty() && view.log) view.log(refusal, 1);
       UndoRenaming(files, out);
       if (cancelled_) break;
-      finishGroup(key, k);
+      // A tool that failed, or left no output, has not joined the group: its rows stay unmarked.
+      const bool joined = exitCode == 0 && QFileInfo(output).size() > 0;
+      if (!joined) {
+        ++failed;
+        if (view.log) view.log(QStringLiteral("合并失败: ") + output, 1);
+      }
+      finishGroup(key, k, joined);
     }
     if (cancelled_) {
       view.setGroups(0, static_cast<int>(keys.size()));
       view.setStatus(QStringLiteral("合并任务已经取消"));
+    } else if (failed > 0) {
+      view.setGroups(static_cast<int>(keys.size()), static_cast<int>(keys.size()));
+      view.setStatus(QStringLiteral("合并结束,其中%1组合并失败").arg(failed));
     } else {
       view.setStatus(QStringLiteral("合并全部完毕"));
       view.setGroups(static_cast<int>(keys.size()), static_cast<int>(keys.size()));

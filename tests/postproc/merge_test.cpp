@@ -265,6 +265,24 @@ TEST_F(MergeTest, AnImplausibleOutputFailsBothAttemptsAndIsTriedAgain) {
   EXPECT_TRUE(unchecked.isEmpty());
 }
 
+// A joiner that hangs is ended past its time limit: the pass ends, the segments stay.
+TEST_F(MergeTest, AJoinerThatHangsIsEndedPastItsTimeLimit) {
+  flags.deleteSources = true;
+  setup.joinerLimitMs = 200;
+  QStringList logs;
+  window.log = [&logs](const QString& text, int) { logs << text; };
+  WriteText(setup.toolFolder + "flvjoin.exe", "#!/bin/sh\nwhile :; do sleep 0.05; done\n");
+  Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
+  Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
+
+  MergePass();
+
+  EXPECT_TRUE(QFileInfo::exists(setup.albumFolder + "第一集-0001.flv"));
+  EXPECT_FALSE(QFileInfo::exists(Merged("第一集.flv")));
+  ASSERT_FALSE(logs.isEmpty());
+  EXPECT_TRUE(logs.first().startsWith("合并程序超时未结束,已终止: ")) << logs.first().toStdString();
+}
+
 // Another locale: the batch names only ASCII stand-ins, and every file has its own name after.
 TEST_F(MergeTest, OnAnotherLocaleSafeNamesAreUsedAndUndone) {
   setup.localeId = 1033;
@@ -373,6 +391,25 @@ TEST_F(SmartMergeTest, AnFlvAndAnMp4GroupAreJoinedByTheirJoinersWithTheirProgres
 
 // "忽略已合并视频" passes over a group whose output is there; without it the old output goes.
 // A group of one file runs nothing and does not move the progress bar.
+// A joiner that fails leaves its group unmarked, says so in red, and the last line counts it.
+TEST_F(SmartMergeTest, AFailedJoinerIsReportedAndItsGroupStaysUnmarked) {
+  WriteText(setup.toolFolder + "mp4join.exe", "#!/bin/sh\nexit 1\n");
+  QStringList logs;
+  view.log = [&logs](const QString& text, int level) { logs << QString::number(level) + text; };
+  Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
+  Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
+  Segment("9002", "第二集-0001", ".mp4", "bilibili/9002-0001.mp4");
+  Segment("9002", "第二集-0002", ".mp4", "bilibili/9002-0002.mp4");
+
+  const QList<postproc::ToolRow> rows = Run(postproc::ToolPage::Downloaded);
+
+  for (const postproc::ToolRow& row : rows) EXPECT_EQ(row.image, row.format == "flv" ? 1 : 0);
+  EXPECT_EQ(logs, QStringList{"1合并失败: " + Out("第二集.mp4")});
+  EXPECT_EQ(statuses.last(), "合并结束,其中1组合并失败");
+  EXPECT_EQ(groups, std::make_pair(2, 2));
+  EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(SmartMergeTest, MergedOutputsAreSkippedOrReplacedAndSingleFilesLeftAlone) {
   Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
   Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");

@@ -12,8 +12,12 @@ constexpr char kText[] = "These are notes, not a video.\n";
 
 struct Input {
   const char* name;
-  const char* demo;  // nullptr: the text above
+  const char* demo;             // nullptr: `content`
+  const char* content = kText;
 };
+
+// A playlist that names the segment beside it: read as one, an input would be any file anywhere.
+constexpr char kPlaylist[] = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n0001.mp4\n#EXT-X-ENDLIST\n";
 
 struct NotMediaCase {
   const char* label;
@@ -48,6 +52,12 @@ const NotMediaCase kCases[] = {
      [](const QString& out, const QStringList& inputs) {
        return QStringList{"-cat", inputs[0], "-cat", inputs[1], out, "-new"};
      }},
+    {"mp4box_add_playlist",
+     MP4BOX_EXE,
+     {{"0001.mp4", "bilibili/9002-0001.mp4"}, {"playlist.mp4", nullptr, kPlaylist}},
+     [](const QString&, const QStringList& inputs) {
+       return QStringList{"-add", inputs[1], inputs[1]};
+     }},
     {"mp4box_add_text",
      MP4BOX_EXE,
      {{"playlist.mp4", nullptr}},
@@ -61,10 +71,10 @@ class NotMediaTest : public ::testing::TestWithParam<NotMediaCase> {};
 TEST_P(NotMediaTest, FailsAndLeavesOnlyTheInputsUnchanged) {
   MediaFolder folder;
   QStringList inputs;
-  QStringList texts;
+  QList<std::pair<QString, QByteArray>> texts;
   for (const Input& input : GetParam().inputs) {
-    inputs << (input.demo ? folder.Copy(input.demo, input.name) : folder.Write(input.name, kText));
-    if (!input.demo) texts << inputs.last();
+    inputs << (input.demo ? folder.Copy(input.demo, input.name) : folder.Write(input.name, input.content));
+    if (!input.demo) texts << std::pair{inputs.last(), QByteArray(input.content)};
   }
 
   const ProgramRun run =
@@ -74,10 +84,10 @@ TEST_P(NotMediaTest, FailsAndLeavesOnlyTheInputsUnchanged) {
   EXPECT_NE(run.exitCode, -1) << "crashed";
   EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
   EXPECT_EQ(folder.Names(), SortedNames(inputs));
-  for (const QString& text : texts) {
-    QFile file(text);
+  for (const auto& [path, text] : texts) {
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray(kText));
+    EXPECT_EQ(file.readAll(), text);
   }
 }
 
