@@ -63,10 +63,16 @@ qint64 LocalEpochSeconds(const QDateTime& local) {
   return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
 }
 
-QString ShortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
+QString PlanDateText(const QDate& date) { return date.toString(Qt::ISODate); }
 
-QDate DateFromShortText(const QString& text) {
-  return QLocale().toDate(text.trimmed(), QLocale::ShortFormat);
+QDate DateFromPlanText(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (const QDate iso = QDate::fromString(trimmed, Qt::ISODate); iso.isValid()) return iso;
+  const QDate local = QLocale().toDate(trimmed, QLocale::ShortFormat);
+  // "12/13/26" reads as 1926: a plan is never for the last century.
+  return local.isValid() && local.year() < 2000 && !trimmed.contains(QString::number(local.year()))
+             ? local.addYears(100)
+             : local;
 }
 
 PlanChoice ChoiceOf(const QString& something) {
@@ -88,7 +94,7 @@ PlanConfirmation ConfirmPlan(const QString& path, PlanChoice choice, const QDate
   if (!time || !date.isValid()) return {false, false, kBadTime, "错误"};
   const qint64 planned = LocalEpochSeconds(QDateTime(date, *time));
   if (LocalEpochSeconds(now) >= planned) return {false, false, kPastTime, "错误"};
-  const Plan plan{KeyOf(choice), QString::number(planned), ShortDate(date), timeText};
+  const Plan plan{KeyOf(choice), QString::number(planned), PlanDateText(date), timeText};
   if (!WritePlan(path, plan)) return fileError;
   return {true, true, {}, {}};
 }

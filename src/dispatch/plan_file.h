@@ -15,7 +15,7 @@ inline constexpr char kPlanFileErrorTitle[] = "严重错误";
 struct Plan {
   QString something;  // "allstart", "allpause", "shutdown", or empty for none
   QString mytime;     // the planned moment, LocalEpochSeconds in decimal
-  QString mydate;     // the planned date in the short date format
+  QString mydate;     // the planned date, ISO 8601 (files of before: the short date format)
   QString myhms;      // the time of day as typed, "hh:mm"
 };
 
@@ -26,9 +26,10 @@ bool WritePlan(const QString& path, const Plan& plan);
 // Seconds since 1970-01-01 00:00 of a local date and time, counted as if it were UTC.
 qint64 LocalEpochSeconds(const QDateTime& local);
 
-// The short date format of the program's locale, for `mydate`.
-QString ShortDate(const QDate& date);
-QDate DateFromShortText(const QString& text);
+// `mydate` of a date, and the date of one: ISO 8601, or the locale's short format of older files
+// with a two-digit year taken as this century's.
+QString PlanDateText(const QDate& date);
+QDate DateFromPlanText(const QString& text);
 
 enum class PlanChoice { None, AllStart, AllPause, Shutdown };
 PlanChoice ChoiceOf(const QString& something);

@@ -58,7 +58,8 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
       const QByteArray quality = task.Quality.get();
       const bool sohu = task.SourceName.get() == "搜狐" || task.SourceKey.get() == "SOHU";
       QString answer;
-      if (!sohu && !handled.join("\r\n").contains(page) && services.fetchText &&
+      // Whole pages: ".../v/12" is not handled by ".../v/123".
+      if (!sohu && !handled.contains(page) && services.fetchText &&
           services.fetchText(service::ParseRequestAddress(request, page.trimmed(),
                                                           platform::FromAnsi(quality)),
                              &answer)) {
@@ -137,7 +138,12 @@ bool ReparseWanted(const Session& session, const ReparseServices& services) {
 }
 
 void FailureWatch(Session& session, const ReparseServices& services) {
-  if (!ReparseWanted(session, services)) return;
+  // The probe lets the window's events run, this timer's among them: one watch at a time.
+  if (session.failureWatchBusy) return;
+  session.failureWatchBusy = true;
+  const bool wanted = ReparseWanted(session, services);
+  session.failureWatchBusy = false;
+  if (!wanted) return;
   session.timers.Timer4.stop();  // once a run
   if (services.showFailureBalloon)
     services.showFailureBalloon(

@@ -95,6 +95,7 @@ struct Session {
   postproc::MergeFlags merge;  // the merge pass and its batch, running on their own thread
   bool joinersCopied = false;  // the merge tick copied the joiners beside the program once
   QSet<QString> mergeNotes;    // what the merge passes logged: a pass every 10 s says it once
+  bool failureWatchBusy = false;  // the failure watch's probe is under way
   bool mergeTickActive = false;
   int failureCountdown = 0;  // 60 while the failure balloon's minute runs, 100000 once clicked
   // Shows the merge switches after the logic changed them (the window's; none without a window).

@@ -83,7 +83,7 @@ void TTntForm15::Open() {
     case dispatch::PlanChoice::Shutdown: TntRadioButton4->setChecked(true); break;
   }
   const bool planned = !plan->myhms.trimmed().isEmpty();
-  const QDate date = planned ? dispatch::DateFromShortText(plan->mydate) : QDate();
+  const QDate date = planned ? dispatch::DateFromPlanText(plan->mydate) : QDate();
   DateTimePicker1->setDate(date.isValid() ? date : QDate::currentDate());
   TntComboBox1->setEditText(planned ? plan->myhms : QStringLiteral("08:00"));
   CentreOn(this, parentWidget());

@@ -105,6 +105,16 @@ TEST_F(PlanTest, ThePlanWindowRefusesWhatIsNoTimeOrNotInTheFuture) {
   }
 }
 
+// ISO dates are written; the locale's short dates of older files still read, never as 1926.
+TEST_F(PlanTest, PlanDatesAreIsoAndOlderShortDatesStillRead) {
+  EXPECT_EQ(dispatch::PlanDateText(QDate(2026, 12, 13)), "2026-12-13");
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(dispatch::DateFromPlanText("12/13/26"), QDate(2026, 12, 13));
+  EXPECT_EQ(dispatch::DateFromPlanText(" 2026-12-13 "), QDate(2026, 12, 13));
+  QLocale::setDefault(before);
+}
+
 TEST_F(PlanTest, APlanIsWrittenAndNoneEmptiesItsFourKeys) {
   ASSERT_TRUE(Confirm(dispatch::PlanChoice::Shutdown, "10:16").active);
   std::optional<dispatch::Plan> plan = dispatch::ReadPlan(PlanPath());
@@ -113,7 +123,7 @@ TEST_F(PlanTest, APlanIsWrittenAndNoneEmptiesItsFourKeys) {
   EXPECT_EQ(plan->myhms, "10:16");
   EXPECT_EQ(plan->mytime.toLongLong(),
             dispatch::LocalEpochSeconds(QDateTime(kNow.date(), QTime(10, 16))));
-  EXPECT_EQ(dispatch::DateFromShortText(plan->mydate), kNow.date());
+  EXPECT_EQ(dispatch::DateFromPlanText(plan->mydate), kNow.date());
 
   const dispatch::PlanConfirmation none = Confirm(dispatch::PlanChoice::None, "garbage");
   EXPECT_TRUE(none.closeWindow);

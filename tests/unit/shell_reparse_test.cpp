@@ -114,6 +114,15 @@ TEST_F(ReparseTest, ACustomAlbumAsksOncePerPageAndPoursTheAddressesIntoItsTasks)
   EXPECT_TRUE(started.isEmpty());
 }
 
+// Pages are told apart whole: one whose address begins another's is asked for too.
+TEST_F(ReparseTest, ACustomAlbumAsksForEveryPageWhole) {
+  session.album.AlbumType = "2";
+  Task("http://site/v/123");
+  Task("http://site/v/12");
+  ReparseCommand(session, {0, 1}, services);
+  EXPECT_EQ(requests.size(), 2);
+}
+
 TEST_F(ReparseTest, TheSeriesCheckOnACustomAlbumOnlySaysSo) {
   session.album.AlbumType = "2";
   SeriesCheck(session, services);
@@ -143,7 +152,15 @@ TEST_F(ReparseTest, TheFailureWatchOffersReparseOnceForMoreThanFiveFailures) {
   EXPECT_TRUE(balloons.isEmpty());
 
   fetchSucceeds = true;
+  // The probe runs the window's events: the watch's own timer fires inside it.
+  const auto fetch = services.fetchText;
+  services.fetchText = [&](const QString& address, QString* text) {
+    FailureWatch(session, services);
+    return fetch(address, text);
+  };
+  const qsizetype before = requests.size();
   FailureWatch(session, services);
+  EXPECT_EQ(requests.size(), before + 1);
   EXPECT_EQ(balloons, QStringList{"好像有部分下载失败了"});
   EXPECT_EQ(requests.last(), "http://probe/");
   EXPECT_FALSE(session.timers.Timer4.isActive());
