@@ -39,7 +39,7 @@ bool SameName(const QString& a, const QString& b) {
 
 }  // namespace
 
-IniProfile::IniProfile(QString path) : path_(std::move(path)) {}
+IniProfile::IniProfile(QString path, bool ownerOnly) : path_(std::move(path)), ownerOnly_(ownerOnly) {}
 
 QStringList IniProfile::ReadLines() const {
   QFile file(path_);
@@ -56,6 +56,7 @@ bool IniProfile::WriteLines(const QStringList& lines) {
   QDir().mkpath(QFileInfo(path_).absolutePath());
   QSaveFile file(path_);
   if (!file.open(QIODevice::WriteOnly)) return false;
+  if (ownerOnly_ && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
   QByteArray data;
   for (const QString& line : lines) data += line.toUtf8() + "\r\n";
   return file.write(data) == data.size() && file.commit();

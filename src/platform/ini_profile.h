@@ -10,7 +10,8 @@ namespace platform {
 // the file at once (other lines, comments and order are kept). Files are UTF-8.
 class IniProfile {
  public:
-  explicit IniProfile(QString path);
+  // An owner-only file is readable and writable by its owner alone (it may hold a secret).
+  explicit IniProfile(QString path, bool ownerOnly = false);
 
   const QString& Path() const { return path_; }
 
@@ -36,6 +37,7 @@ class IniProfile {
   static Located Locate(const QStringList& lines, const QString& section, const QString& key);
 
   QString path_;
+  bool ownerOnly_ = false;
 };
 
 }  // namespace platform

@@ -19,7 +19,7 @@ QString HiveName(Hive hive) {
 }
 
 RegistryKey::RegistryKey(QString section)
-    : section_(std::move(section)), file_(RegistryFilePath()) {}
+    : section_(std::move(section)), file_(RegistryFilePath(), true) {}
 
 std::optional<RegistryKey> RegistryKey::Open(Hive hive, const QString& key, bool create) {
   RegistryKey opened(HiveName(hive) + '\\' + key);

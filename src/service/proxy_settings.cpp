@@ -26,11 +26,14 @@ ProxySettings ReadProxySettings() {
   settings.port = key->ReadString("ProxyPort");
   settings.user = key->ReadString("ProxyUsername");
   settings.useProxy = key->ReadString("useProxy");
-  settings.password = platform::ReadSecret(kPasswordSecret).value_or(QString());
+  const std::optional<QString> secret = platform::ReadSecret(kPasswordSecret);
+  settings.password = secret.value_or(QString());
+  settings.passwordUnread = !secret;
   // A password in the registry file in the clear moves into the keyring; it leaves the file only
   // once the keyring holds it, so a machine without one keeps its password.
   if (key->HasValue("ProxyPassword")) {
     settings.password = key->ReadString("ProxyPassword");
+    settings.passwordUnread = false;
     if (platform::WriteSecret(kPasswordSecret, settings.password))
       key->DeleteValue("ProxyPassword");
     else
@@ -47,6 +50,8 @@ bool WriteProxySettings(const ProxySettings& settings) {
       !key->WriteString("ProxyUsername", settings.user) ||
       !key->WriteString("useProxy", settings.useProxy))
     return false;
+  // An empty field over a password that could not be read would erase the stored one.
+  if (settings.passwordUnread) return true;
   if (platform::WriteSecret(kPasswordSecret, settings.password)) {
     key->DeleteValue("ProxyPassword");
     return true;

@@ -18,6 +18,8 @@ struct ProxySettings {
   QString connection;
   // Without a keyring the password stays where it was, in the registry file in the clear.
   bool passwordInClear = false;
+  // The keyring could not be read: the password is not known, and writing leaves it as stored.
+  bool passwordUnread = false;
 };
 
 // The stored values (registry key "Software\marwendle\Proxy" of HKEY_LOCAL_MACHINE, the password

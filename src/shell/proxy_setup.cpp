@@ -22,7 +22,7 @@ std::optional<ProxyFields> StoredProxyFields() {
   const service::ProxySettings stored = service::ReadProxySettings();
   const QString use = stored.useProxy.trimmed();
   return ProxyFields{stored.host, stored.port, stored.user, stored.password,
-                     use == "false" || use.isEmpty()};
+                     use == "false" || use.isEmpty(), stored.passwordUnread};
 }
 
 void ProxySwitchChanged(bool disabled) { UseFlag(disabled ? "false" : "true"); }
@@ -33,6 +33,7 @@ bool SaveProxyFields(const ProxyFields& fields) {
   settings.port = fields.port.trimmed();
   settings.user = fields.user.trimmed();
   settings.password = fields.password.trimmed();
+  settings.passwordUnread = fields.passwordUnread && settings.password.isEmpty();
   const bool allEmpty = settings.host.isEmpty() && settings.port.isEmpty() &&
                         settings.user.isEmpty() && settings.password.isEmpty();
   settings.useProxy = allEmpty || fields.disabled ? "false" : "true";

@@ -14,6 +14,7 @@ struct ProxyFields {
   QString user;
   QString password;
   bool disabled = true;
+  bool passwordUnread = false;  // the keyring could not be read: an empty password means "as stored"
 };
 
 // The stored values as the window shows them when it becomes active; nothing when the registry

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QScreen>
 
@@ -60,12 +61,14 @@ TTntForm6::TTntForm6(app::Session& session, std::function<void()> terminate,
     move(screen->availableGeometry().center() - rect().center());
 }
 
-bool TTntForm6::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) Activate();
-  return QWidget::event(event);
+void TTntForm6::showEvent(QShowEvent* event) {
+  // Loaded when it opens, not on every activation: switching windows must not lose what was
+  // typed, nor ask a locked keyring again and again.
+  if (!event->spontaneous()) Load();
+  QWidget::showEvent(event);
 }
 
-void TTntForm6::Activate() {
+void TTntForm6::Load() {
   const std::optional<app::ProxyFields> stored = app::StoredProxyFields();
   if (!stored) {
     platform::Inform(app::kProxyRegistryError);
@@ -83,11 +86,12 @@ void TTntForm6::ShowFields(const app::ProxyFields& fields) {
   TntEdit4->setText(fields.password);
   TntCheckBox1->setChecked(fields.disabled);
   EnableFields(!fields.disabled);
+  passwordUnread_ = fields.passwordUnread;
 }
 
 app::ProxyFields TTntForm6::Fields() const {
   return {TntEdit1->text(), TntEdit2->text(), TntEdit3->text(), TntEdit4->text(),
-          TntCheckBox1->isChecked()};
+          TntCheckBox1->isChecked(), passwordUnread_};
 }
 
 void TTntForm6::EnableFields(bool enabled) {

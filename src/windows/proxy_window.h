@@ -31,11 +31,11 @@ class TTntForm6 : public QWidget {
   QPushButton* TntButton2;  // "关闭"
 
  protected:
-  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Activate();
+  void Load();
   void ShowFields(const app::ProxyFields& fields);
   app::ProxyFields Fields() const;
   void EnableFields(bool enabled);
@@ -48,6 +48,7 @@ class TTntForm6 : public QWidget {
   std::function<QString()> systemProxy_;
   QList<QWidget*> fieldWidgets_;
   bool terminating_ = false;
+  bool passwordUnread_ = false;
 };
 
 }  // namespace windows

@@ -165,6 +165,11 @@ TEST_F(WindowTest, TheProxyButtonOpensTheProxyWindow) {
   EXPECT_FALSE(proxy->TntEdit1->isEnabled());
   proxy->TntCheckBox1->click();
   EXPECT_TRUE(proxy->TntEdit1->isEnabled());
+  // Switching to another window and back keeps what was typed.
+  proxy->TntEdit1->setText("10.0.0.9");
+  QEvent activated(QEvent::WindowActivate);
+  QApplication::sendEvent(proxy, &activated);
+  EXPECT_EQ(proxy->TntEdit1->text(), "10.0.0.9");
   proxy->TntButton2->click();
   EXPECT_FALSE(proxy->isVisible());
 }

@@ -1,4 +1,7 @@
 // The proxy window's logic: the stored values, the switch, saving and the desktop's proxy.
+#include <QFile>
+#include <QFileInfo>
+
 #include "platform/registry.h"
 #include "platform/secret_store.h"
 #include "service/proxy_settings.h"
@@ -86,6 +89,23 @@ TEST_F(ProxySetupTest, SavedValuesAreStoredTrimmedAndUsedWithThePasswordKeptSecr
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->password, "pass");
   EXPECT_FALSE(shown->disabled);
+}
+
+// A password the keyring could not give is not known: the empty field saves nothing over it. The
+// registry file, which holds a password in the clear without a keyring, is its owner's alone.
+TEST_F(ProxySetupTest, AnUnreadPasswordIsNeverSavedOverAndTheRegistryFileIsPrivate) {
+  ASSERT_TRUE(SaveProxyFields({"10.0.0.5", "3128", "user", "", false, true}));
+  auto key = Key();
+  ASSERT_TRUE(key);
+  EXPECT_FALSE(key->HasValue("ProxyPassword"));
+  ASSERT_TRUE(key->WriteString("ProxyPassword", "stored"));
+  ASSERT_TRUE(SaveProxyFields({"10.0.0.6", "3128", "user", "", false, true}));
+  EXPECT_EQ(Key()->ReadString("ProxyPassword"), "stored");
+  EXPECT_EQ(Key()->ReadString("Proxy"), "10.0.0.6");
+
+  const QFile::Permissions permissions = QFileInfo(platform::RegistryFilePath()).permissions();
+  EXPECT_TRUE(permissions & QFile::WriteOwner);
+  EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
 }
 
 TEST_F(ProxySetupTest, TheDesktopsProxyFillsTheFieldsOrSaysThereIsNone) {
