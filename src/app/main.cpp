@@ -7,12 +7,14 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
 #include "platform/process_end.h"
 #include "shell/app_worker_host.h"
 #include "shell/headless_dialogs.h"
 #include "shell/headless_run.h"
+#include "shell/reparse.h"
 #include "shell/settings_store.h"
 #include "shell/startup.h"
 #include "shell/timer_work.h"
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
   session.window.TntEdit1 = platform::DefaultDownloadFolder();
   session.programPath = QCoreApplication::applicationFilePath();
   session.arguments = albumArguments;
+  if (afterReparse)
+    session.automaticReparseQuietUntilMs = platform::AppClock().NowMs() + app::kQuietAfterAutomaticReparseMs;
   if (!headless) return RunWindowed(session);
 
   app::HeadlessDialogs dialogs;

@@ -55,18 +55,11 @@ bool AcceptNewTaskAsFilled(Session& session, TaskCommands& commands) {
 
 // The unattended re-parse. An ordinary album hands over to the restarted copy and never returns; a
 // custom album gets fresh addresses, and its checked rows that did not finish start again.
-void ReparseAtRunEnd(Session& session, TaskCommands& commands, const ReparseServices& services) {
+void ReparseAtRunEnd(Session& session, const ReparseServices& services) {
   session.log.Add("好像有部分下载失败了,自动重新解析", 1);
   QList<int> everyRow;
   for (int row = 0; row < session.list.RowCount(); ++row) everyRow << row;
   ReparseCommand(session, everyRow, services, false);
-  QList<int> again;
-  for (int row = 0; row < session.list.RowCount(); ++row) {
-    const tasks::TaskRow& r = session.list.Row(row);
-    const QString status = r.cells[tasks::TaskRow::StatusCell];
-    if (r.checked && status != tasks::status::kFinished && status != tasks::status::kDeleted) again << row;
-  }
-  if (!again.isEmpty()) commands.StartSelected(again);
 }
 
 }  // namespace
@@ -93,8 +86,11 @@ int RunHeadless(Session& session, bool afterReparse) {
   if (!session.DownloadsStarted) commands.StartAll();
 
   ReparseServices reparse =
-      ProgramReparseServices(QStringLiteral(" %1 %2").arg(kHeadlessOption, kAfterReparseOption), true);
+      ProgramReparseServices(QStringLiteral(" ") + kHeadlessOption, true);
   reparse.pauseAll = [&commands] { commands.PauseAll(); };
+  reparse.startRows = [&commands](const QList<int>& rows) {
+    if (!rows.isEmpty()) commands.StartSelected(rows);
+  };
 
   int status = 1;
   QTimer watch;
@@ -107,7 +103,7 @@ int RunHeadless(Session& session, bool afterReparse) {
     if (progress == Progress::SomeFailed && !reparsed && ReparseWanted(session, reparse)) {
       reparsed = true;
       watch.stop();  // the re-parse waits with events running
-      ReparseAtRunEnd(session, commands, reparse);
+      ReparseAtRunEnd(session, reparse);
       watch.start();
       return;
     }

@@ -4,10 +4,8 @@
 
 namespace app {
 
-// The program's own options.
+// The program's own option for a run without a window.
 inline constexpr char kHeadlessOption[] = "--headless";
-// Carried by the copy that a headless re-parse starts: it does not re-parse again.
-inline constexpr char kAfterReparseOption[] = "--after-reparse";
 
 // Runs the album without a window: start-up, "全部开始", then the normal close once every checked
 // row is over, and ends the process with 0 when every checked row finished, 1 otherwise. Returns 2

@@ -81,10 +81,14 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
 ReparseServices ProgramReparseServices(const QString& copyOptions, bool waitForCopy) {
   ReparseServices services;
   auto copy = std::make_shared<platform::ChildProcess>();
-  services.startProgram = [copy, copyOptions](const QString& program, const QString& parameters) {
+  services.startProgram = [copy, copyOptions](const QString& program, const QString& parameters,
+                                              QString* why) {
     // The copy goes on when this program ends: that is what it is started for.
-    copy->Start('"' + program + "\" " + parameters + copyOptions, {},
-                platform::ChildProcess::Output::Inherited, platform::ChildProcess::Lifetime::LivesOn);
+    const bool started =
+        copy->Start('"' + program + "\" " + parameters + copyOptions, {},
+                    platform::ChildProcess::Output::Inherited, platform::ChildProcess::Lifetime::LivesOn);
+    if (!started && why) *why = copy->StartError();
+    return started;
   };
   services.endProcess = [copy, waitForCopy] {
     if (!waitForCopy) platform::EndProcessNow(0);
@@ -97,7 +101,20 @@ ReparseServices ProgramReparseServices(const QString& copyOptions, bool waitForC
   return services;
 }
 
-void RestartWithAlbum(Session& session, const ReparseServices& services) {
+namespace {
+
+// The rows an unattended re-parse starts again: checked, neither finished nor deleted.
+QList<int> RowsToStartAgain(const Session& session) {
+  QList<int> rows;
+  for (int row = 0; row < session.list.RowCount(); ++row) {
+    const tasks::TaskRow& r = session.list.Row(row);
+    const QString status = r.cells[tasks::TaskRow::StatusCell];
+    if (r.checked && status != tasks::status::kFinished && status != tasks::status::kDeleted) rows << row;
+  }
+  return rows;
+}
+
+void Restart(Session& session, const ReparseServices& services, const QString& options) {
   session.timers.StopAll();
   platform::ProcessPendingEvents();
   if (services.keepWindowPlacement) services.keepWindowPlacement();
@@ -105,17 +122,35 @@ void RestartWithAlbum(Session& session, const ReparseServices& services) {
   SaveListStateNow(session);
   QDir().mkpath(session.album.albumFolder);
   RefreshProgramCopy(session);
-  if (services.startProgram)
-    services.startProgram(ProgramCopyPath(session), "myqorvi://dud00" + session.album.AlbumId + "/   " +
-                                    platform::FromAnsi(session.album.AlbumQuality));
+  QString why;
+  if (services.startProgram &&
+      !services.startProgram(ProgramCopyPath(session),
+                             "myqorvi://dud00" + session.album.AlbumId + "/   " +
+                                 platform::FromAnsi(session.album.AlbumQuality) + options,
+                             &why)) {
+    // This instance stays: ending it would leave the album with no program at all.
+    session.log.Add(QStringLiteral("无法启动程序副本,未重新解析: ") + why, 1);
+    session.timers.StartAll();
+    return;
+  }
   if (services.endProcess) services.endProcess();
+}
+
+}  // namespace
+
+void RestartWithAlbum(Session& session, const ReparseServices& services) {
+  Restart(session, services, {});
 }
 
 void ReparseCommand(Session& session, const QList<int>& selectedRows,
                     const ReparseServices& services, bool ask) {
-  if (IsCustomAlbum(session)) return ReparseCustomAlbum(session, selectedRows, services);
+  if (IsCustomAlbum(session)) {
+    ReparseCustomAlbum(session, selectedRows, services);
+    if (!ask && services.startRows) services.startRows(RowsToStartAgain(session));
+    return;
+  }
   if (ask && !platform::AskYesNo("确定要立即重新获取下载地址吗?\r", "重新解析")) return;
-  RestartWithAlbum(session, services);
+  Restart(session, services, ask ? QString() : QStringLiteral(" ") + kAfterReparseOption);
 }
 
 void SeriesCheck(Session& session, const ReparseServices& services) {
@@ -138,6 +173,8 @@ bool ReparseWanted(const Session& session, const ReparseServices& services) {
 }
 
 void FailureWatch(Session& session, const ReparseServices& services) {
+  // A copy of an unattended re-parse that fails again must not restart itself in a loop.
+  if (platform::AppClock().NowMs() < session.automaticReparseQuietUntilMs) return;
   // The probe lets the window's events run, this timer's among them: one watch at a time.
   if (session.failureWatchBusy) return;
   session.failureWatchBusy = true;
@@ -150,6 +187,8 @@ void FailureWatch(Session& session, const ReparseServices& services) {
         "好像有部分下载失败了",
         "可下载地址可能已经过期,请点击重新解析按钮更新下载地址\r\r如果处于无人值守状态,系统将在1分钟后自动重新解析\r\r如果您希望不自动重新解析,请关闭本气泡");
   platform::ProcessPendingEvents();
+  // Without a tray there is no balloon to click away: nothing may then happen by itself.
+  if (!services.balloonClickable || !services.balloonClickable()) return;
   session.failureCountdown = kCountdownArmed;
   session.timers.Timer3.start();  // a full minute from now
 }

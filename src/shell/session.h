@@ -96,6 +96,7 @@ struct Session {
   bool joinersCopied = false;  // the merge tick copied the joiners beside the program once
   QSet<QString> mergeNotes;    // what the merge passes logged: a pass every 10 s says it once
   bool failureWatchBusy = false;  // the failure watch's probe is under way
+  qint64 automaticReparseQuietUntilMs = 0;  // on the app clock: no unattended re-parse before
   bool mergeTickActive = false;
   int failureCountdown = 0;  // 60 while the failure balloon's minute runs, 100000 once clicked
   // Shows the merge switches after the logic changed them (the window's; none without a window).

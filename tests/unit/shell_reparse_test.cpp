@@ -23,9 +23,13 @@ class ReparseTest : public ShellTest {
     session.album.AlbumQuality = "high";
     session.deploy.service = "http://service";
     session.deploy.connectivityProbe = "http://probe/";
-    services.startProgram = [this](const QString& program, const QString& argument) {
+    services.startProgram = [this](const QString& program, const QString& argument, QString* why) {
       started << program + " | " + argument;
+      if (!startSucceeds && why) *why = "no such program";
+      return startSucceeds;
     };
+    services.balloonClickable = [this] { return trayShown; };
+    services.startRows = [this](const QList<int>& rows) { startedRows << rows; };
     services.endProcess = [this] { ++ended; };
     services.fetchText = [this](const QString& address, QString* text) {
       requests << address;
@@ -57,6 +61,9 @@ class ReparseTest : public ShellTest {
   QStringList requests;
   QString answer;
   bool fetchSucceeds = true;
+  bool startSucceeds = true;
+  bool trayShown = true;
+  QList<QList<int>> startedRows;
   int pauses = 0;
   QStringList balloons;
 };
@@ -179,8 +186,56 @@ TEST_F(ReparseTest, TheBalloonsMinuteEndsInAReparseUnlessClicked) {
   session.timers.Timer4.start();
   FailureWatch(session, services);
   FailureCountdownTick(session, services);
-  EXPECT_EQ(started.size(), 1);  // without the question: nobody is there to answer
+  // Without the question (nobody is there to answer), and the copy knows it came of this.
+  EXPECT_EQ(started, QStringList{session.album.albumFolder + "dud00123.exe | myqorvi://dud00123/   high " +
+                                 kAfterReparseOption});
   EXPECT_TRUE(dialogs.Asked().isEmpty());
+}
+
+// Unattended restarts are bounded: not without a tray (no balloon to click away), not again soon
+// in a copy that one started, and not at all when the copy cannot start (this one stays).
+TEST_F(ReparseTest, UnattendedRestartsHaveBounds) {
+  session.window.TntCheckBox3 = true;
+  for (int i = 0; i < 6; ++i) Task("http://site/p").Status.set(tasks::status::kFailed);
+
+  trayShown = false;
+  FailureWatch(session, services);
+  FailureCountdownTick(session, services);
+  EXPECT_EQ(balloons.size(), 1);
+  EXPECT_TRUE(started.isEmpty());
+
+  trayShown = true;
+  session.timers.Timer4.start();
+  session.automaticReparseQuietUntilMs = platform::AppClock().NowMs() + kQuietAfterAutomaticReparseMs;
+  FailureWatch(session, services);
+  FailureCountdownTick(session, services);
+  EXPECT_EQ(balloons.size(), 1);
+  EXPECT_TRUE(started.isEmpty());
+
+  session.automaticReparseQuietUntilMs = 0;
+  startSucceeds = false;
+  FailureWatch(session, services);
+  FailureCountdownTick(session, services);
+  EXPECT_EQ(started.size(), 1);
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(session.timers.Timer1.isActive());
+  EXPECT_EQ(session.log.rowCount(), 1);
+}
+
+// A custom album's unattended re-parse starts its checked rows that did not finish again.
+TEST_F(ReparseTest, ACustomAlbumsUnattendedReparseStartsItsUnfinishedRowsAgain) {
+  session.album.AlbumType = "2";
+  session.window.TntCheckBox3 = true;
+  for (int i = 0; i < 6; ++i) Task("http://site/p").Status.set(tasks::status::kFailed);
+  for (int row = 0; row < 6; ++row) session.list.SetChecked(row, row != 2);
+  session.list.SetCell(3, tasks::TaskRow::StatusCell, tasks::status::kFinished);
+
+  FailureWatch(session, services);
+  FailureCountdownTick(session, services);
+
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(startedRows, QList<QList<int>>{(QList<int>{0, 1, 4, 5})});
+  EXPECT_TRUE(started.isEmpty());
 }
 
 }  // namespace
