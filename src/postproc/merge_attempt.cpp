@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cmath>
+#include <limits>
 
 #include "engine/transfer/container_magic.h"
 #include "platform/batch_file.h"
 #include "platform/command_line.h"
 #include "platform/locale_codepage.h"
 #include "platform/replace_file.h"
+#include "postproc/media_duration.h"
 #include "postproc/batch_lock.h"
 #include "postproc/merge_names.h"
 #include "tasks/file_base.h"
@@ -43,14 +45,35 @@ QString SegmentFileOf(const tasks::Rmusic& task, const QString& album) {
   return {};
 }
 
-// Whether a merged file can stand for inputs of `totalSize` bytes: it opens as a container and
-// holds more than 70 % of them.
-bool HoldsInputs(const QString& merged, qint64 totalSize) {
+// How long the inputs play together, and the shortest of them; nothing when any one cannot say.
+struct InputSpan {
+  qint64 totalMs = 0;
+  qint64 shortestMs = 0;
+};
+std::optional<InputSpan> SpanOf(const QStringList& inputs) {
+  if (inputs.isEmpty()) return std::nullopt;
+  InputSpan span{0, std::numeric_limits<qint64>::max()};
+  for (const QString& input : inputs) {
+    const std::optional<qint64> duration = MediaDurationMs(input);
+    if (!duration) return std::nullopt;
+    span.totalMs += *duration;
+    span.shortestMs = std::min(span.shortestMs, *duration);
+  }
+  return span;
+}
+
+// Whether a merged file can stand for inputs of `totalSize` bytes: it opens as a container, holds
+// more than 70 % of their bytes and, where their lengths are known, plays as long as all of them
+// but half the shortest (one left out would take at least that).
+bool HoldsInputs(const QString& merged, qint64 totalSize, const std::optional<InputSpan>& span) {
   QFile file(merged);
   if (!file.open(QIODevice::ReadOnly)) return false;
   if (engine::ContainerOfHead(file.read(engine::kHeadLength)).isEmpty()) return false;
   const qint64 least = std::llround(static_cast<double>(totalSize) * kLeastShareOfInputs);
-  return totalSize > 0 && file.size() > least;
+  if (totalSize <= 0 || file.size() <= least) return false;
+  if (!span) return true;
+  const std::optional<qint64> joined = MediaDurationMs(merged);
+  return joined && *joined >= span->totalMs - span->shortestMs / 2;
 }
 
 // What the pass over the group's tasks gathered.
@@ -111,17 +134,22 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
     }
   }
   qint64 presentSize = 0;
+  QStringList present;
   QStringList missing;
   for (const tasks::Rmusic* task : group) {
     if (!IsJoinedExtension(ExtOf(*task))) continue;
     const QString file = SegmentFileOf(*task, album);
-    if (file.isEmpty()) missing << tasks::BaseNameOf(task->FileBase.get()) + ExtOf(*task);
-    else presentSize += QFileInfo(file).size();
+    if (file.isEmpty()) {
+      missing << tasks::BaseNameOf(task->FileBase.get()) + ExtOf(*task);
+    } else {
+      present << file;
+      presentSize += QFileInfo(file).size();
+    }
   }
   // A merged file counts only while it holds what the segments hold now: a stale or broken one
   // would have them deleted. Once they are gone it is the only copy and stays.
   if (!mergedBefore.isEmpty()) {
-    if (presentSize == 0 || HoldsInputs(mergedBefore, presentSize)) return true;
+    if (presentSize == 0 || HoldsInputs(mergedBefore, presentSize, SpanOf(present))) return true;
     log(QStringLiteral("合并文件与现有分段不符,重新合并: ") + mergedBefore, 2);
   }
   if (!missing.isEmpty()) {
@@ -156,6 +184,8 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
   }
 
   if (in.inputs.isEmpty()) in.taskCount = 0;
+  // Read now: after the join the segments may be back under their own names.
+  const std::optional<InputSpan> span = SpanOf(in.inputs);
   const QString lastExt = group.isEmpty() ? QString() : ExtOf(*group.last());
   QString refusal;
   const std::optional<QStringList> batch =
@@ -198,7 +228,7 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
 
   const QString merged = mergeFolder + in.finalName;
   if (in.finalName.isEmpty() || !QFileInfo::exists(merged)) return false;
-  if (!HoldsInputs(merged, in.totalSize)) {
+  if (!HoldsInputs(merged, in.totalSize, span)) {
     // Left in place it would count as merged on the next pass, and the sources would go. Without
     // inputs to compare with, it may be the only copy: it stays.
     if (in.totalSize > 0) QFile::remove(merged);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/locale_codepage.h"
+#include "postproc/media_duration.h"
 #include "postproc/merge_attempt.h"
 #include "postproc/merge_names.h"
 #include "postproc/smart_merge.h"
@@ -183,43 +184,71 @@ TEST_F(MergeTest, GroupsThatAreNotReadyStayAsTheyAre) {
   }
 }
 
-// A merged file counts only while it opens as a container and holds what the segments hold now;
-// a stale one is joined again, written beside and renamed over, before any segment goes.
+// A merged file counts only while it opens as a container and holds what the segments hold now
+// (their bytes and their length); a stale one is joined again, written beside and renamed over,
+// before any segment goes.
 TEST_F(MergeTest, AGroupMergedBeforeIsTrustedOnlyWhileItHoldsItsSegments) {
-  flags.deleteSources = true;
-  const qint64 inputs =
-      SizeOf(DemoMedia("youku/9001-0001.flv")) + SizeOf(DemoMedia("youku/9001-0002.flv"));
+  const QByteArray first = ReadAll(DemoMedia("youku/9001-0001.flv"));
+  const qint64 inputs = first.size() + SizeOf(DemoMedia("youku/9001-0002.flv"));
   struct Case {
     const char* name;
-    QByteArray merged;
-    bool joined;  // the joiner ran
+    QByteArray merged;  // empty: joined by an earlier pass
+    bool joined;        // the joiner ran again
   };
   const Case cases[] = {
-      {"holds them", "FLV" + QByteArray(inputs, '\0'), false},
+      {"holds them", {}, false},
       {"a stale file of 13 bytes", "joined before", true},
       {"as large, but no container", QByteArray(inputs, 'x'), true},
+      {"as large, but as long as one segment", first + first, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     table = tasks::TaskTable();
     unchecked.clear();
-    QFile::remove(setup.toolFolder + "tbing.bat");
+    QFile::remove(Merged("第一集.flv"));
     Segment("9001", "第一集-0001", ".flv", "youku/9001-0001.flv");
     Segment("9001", "第一集-0002", ".flv", "youku/9001-0002.flv");
-    QDir().mkpath(Merged(""));
-    WriteText(Merged("第一集.flv"), c.merged);
+    flags.deleteSources = false;
+    if (c.merged.isEmpty()) {
+      MergePass();
+    } else {
+      QDir().mkpath(Merged(""));
+      WriteText(Merged("第一集.flv"), c.merged);
+    }
+    const QByteArray before = ReadAll(Merged("第一集.flv"));
+    QFile::remove(setup.toolFolder + "tbing.bat");
+    flags.deleteSources = true;
 
     MergePass();
 
     EXPECT_EQ(QFileInfo::exists(setup.toolFolder + "tbing.bat"), c.joined);
+    EXPECT_EQ(ReadAll(Merged("第一集.flv")) != before, c.joined);
     EXPECT_GT(SizeOf(Merged("第一集.flv")), inputs * 7 / 10);
     EXPECT_EQ(ReadAll(Merged("第一集.flv")).left(3), "FLV");
     EXPECT_FALSE(QFileInfo::exists(setup.albumFolder + "第一集-0001.flv"));
     EXPECT_EQ(unchecked, QStringList{"9001"});
   }
   // Its segments gone, the merged file is the only copy: it stays as it is.
+  const QByteArray kept = ReadAll(Merged("第一集.flv"));
   MergePass();
-  EXPECT_GT(SizeOf(Merged("第一集.flv")), inputs * 7 / 10);
+  EXPECT_EQ(ReadAll(Merged("第一集.flv")), kept);
+}
+
+TEST(MediaDurationTest, FlvAndMp4HeadersTellHowLongAFilePlays) {
+  const auto duration = [](const QString& path) { return postproc::MediaDurationMs(path).value_or(-1); };
+  EXPECT_NEAR(duration(DemoMedia("youku/9001-0001.flv")), 2000, 150);  // its last frame starts at 1.93 s
+  EXPECT_NEAR(duration(DemoMedia("bilibili/9002-0001.mp4")), 2000, 1);
+  QTemporaryDir folder;
+  const QByteArray mp4 = ReadAll(DemoMedia("bilibili/9002-0001.mp4"));
+  const std::pair<const char*, QByteArray> unreadable[] = {
+      {"text", "These are notes, not a video."},
+      {"an MP4 head without its movie box", mp4.left(64)},
+      {"an FLV head alone", QByteArray("FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00", 13)},
+  };
+  for (const auto& [name, bytes] : unreadable) {
+    WriteText(folder.path() + "/f", bytes);
+    EXPECT_FALSE(postproc::MediaDurationMs(folder.path() + "/f")) << name;
+  }
 }
 
 // A finished segment whose file is gone keeps its group from being joined: the rest would be
