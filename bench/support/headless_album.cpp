@@ -16,17 +16,18 @@ void WriteText(const QString& path, const QByteArray& text) {
   if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(text);
 }
 
-// Each record is a clip of its own, so nothing is merged after the downloads.
+// Each record is a clip of its own, so nothing is merged after the downloads; a playlist's record
+// is of the playlist kind.
 QString AlbumAnswer(const QStringList& mediaPaths) {
   QString answer =
       QStringLiteral("<R>%1\n<T>2\n<F>{base}/album/%2.htm\n").arg(kAlbumName, kAlbumId);
   for (int i = 0; i < mediaPaths.size(); ++i)
     answer += QStringLiteral(
-                  "<$>\n<X>%1\n<N>part-%2\n<P>优酷网\n<PE>YOUKU\n<QX>high\n"
+                  "<$>\n<X>%1\n<N>part-%2\n<P>优酷网\n<PE>YOUKU\n<QX>high\n%4"
                   "<ORG>{base}/show/%1.htm\n<EXPLODEID>1\n<U>{base}%3\n<&>\n")
-                  .arg(8001 + i)
+                  .arg(HeadlessAlbum::ClipId(i))
                   .arg(i + 1)
-                  .arg(mediaPaths[i]);
+                  .arg(mediaPaths[i], mediaPaths[i].endsWith(".m3u8") ? "<TK>M3U8\n" : "");
   return answer;
 }
 

@@ -15,6 +15,8 @@ class HeadlessAlbum {
   // The records are the files at `mediaPaths` under the service's media folder.
   HeadlessAlbum(const integration::MakerService& service, const QStringList& mediaPaths);
 
+  // The clip id of record `index` (from 0): its files' names begin with it and a dot.
+  static int ClipId(int index) { return 8001 + index; }
   // A key of [downloadset] in the settings file the program reads at start.
   void SetDownloadSetting(const QString& key, const QString& value) const;
   QString AlbumFolder() const;
