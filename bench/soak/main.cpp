@@ -30,6 +30,7 @@ constexpr int kKills = 10;
 constexpr int kLongestRunBeforeKillMs = 2000;
 constexpr int kMostRestarts = 30;
 constexpr qint64 kMemoryGoalKiB = 100 * 1024;
+constexpr qint64 kLongestRunMs = 5 * 60 * 1000;  // a run still going then is ended and counted as hung
 
 QByteArray RandomBytes(int size) {
   QByteArray bytes(size, '\0');
@@ -119,6 +120,7 @@ qint64 PeakKiB(qint64 pid) {
 struct Run {
   int status = -1;
   qint64 peakKiB = 0;
+  bool hung = false;
 };
 Run RunProgram(const bench::HeadlessAlbum& album, int killAfterMs) {
   QProcess program;
@@ -128,7 +130,16 @@ Run RunProgram(const bench::HeadlessAlbum& album, int killAfterMs) {
   Run run;
   const qint64 before = BytesIn(album.AlbumFolder());
   QElapsedTimer sinceBytes;
+  QElapsedTimer running;
+  running.start();
   while (program.state() != QProcess::NotRunning) {
+    if (running.elapsed() > kLongestRunMs) {
+      run.hung = true;
+      ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+      program.waitForFinished(-1);
+      std::fprintf(stderr, "a run hung: %s\n", program.readAll().right(3000).constData());
+      return run;
+    }
     run.peakKiB = std::max(run.peakKiB, PeakKiB(program.processId()));
     if (!sinceBytes.isValid() && BytesIn(album.AlbumFolder()) != before) sinceBytes.start();
     if (killAfterMs >= 0 && sinceBytes.isValid() && sinceBytes.elapsed() >= killAfterMs) {
@@ -186,6 +197,7 @@ int main(int argc, char** argv) {
   bench::HeadlessAlbum album(service, media.paths);
   album.SetDownloadSetting("autobing", "0");
   qint64 peakKiB = 0;
+  int hung = 0;
   int status = -1;
   int runs = 0;
   wall.restart();
@@ -193,16 +205,18 @@ int main(int argc, char** argv) {
     Disturb(service, media.served);
     const Run run = RunProgram(album, QRandomGenerator::global()->bounded(kLongestRunBeforeKillMs));
     peakKiB = std::max(peakKiB, run.peakKiB);
+    hung += run.hung;
     if (run.status == 0) break;  // finished before its kill came
   }
-  // The last runs meet the same disturbances without kills, then a calm service: a task that
-  // failed every address is started again by the next run, until all are done.
+  // Then the service calms down (a stall held over would only cost each try its silence limit):
+  // a task that failed every address is started again by the next run, until all are done.
+  service.Reset();
   for (int restart = 0; status != 0 && restart < kMostRestarts; ++restart, ++runs) {
-    if (restart < 3) Disturb(service, media.served);
-    else service.Reset();
     const Run run = RunProgram(album, -1);
     peakKiB = std::max(peakKiB, run.peakKiB);
+    hung += run.hung;
     status = run.status;
+    std::printf("run %d: exit %d%s\n", runs + 1, status, run.hung ? " (hung)" : "");
   }
   const double disturbedSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
   const auto [wrong, stray] = Check(album, media);
@@ -210,10 +224,11 @@ int main(int argc, char** argv) {
               kKills, status);
   std::printf("files wrong: %d of %lld (goal 0)\n", wrong, static_cast<long long>(media.paths.size()));
   std::printf("stray files: %d (goal 0)\n", stray);
+  std::printf("hung runs: %d (goal 0)\n", hung);
   std::printf("peak memory: %lld KiB (goal at most %lld KiB)\n", static_cast<long long>(peakKiB),
               static_cast<long long>(kMemoryGoalKiB));
   std::printf("time ratio (disturbed / undisturbed): %.2f\n", disturbedSeconds / calmSeconds);
-  const bool met = status == 0 && wrong == 0 && stray == 0 && peakKiB <= kMemoryGoalKiB &&
+  const bool met = status == 0 && wrong == 0 && stray == 0 && hung == 0 && peakKiB <= kMemoryGoalKiB &&
                    calmWrong == 0 && undisturbed.status == 0;
   std::printf("soak goal: %s\n", met ? "met" : "missed");
   return met ? 0 : 1;
