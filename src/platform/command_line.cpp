@@ -21,6 +21,26 @@ QString ProgramName(const QString& line, qsizetype* at) {
   return name;
 }
 
+// A value as one quoted argument; nothing when no line can carry it.
+std::optional<QString> QuotedArgument(const QString& value) {
+  QString quoted(QLatin1Char('"'));
+  qsizetype slashes = 0;
+  for (const QChar c : value) {
+    if (c == QChar::Null || c == '\r' || c == '\n') return std::nullopt;
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled and the quote escaped; elsewhere they stand alone.
+    if (c == '"') quoted += QString(2 * slashes + 1, QLatin1Char('\\'));
+    else quoted += QString(slashes, QLatin1Char('\\'));
+    slashes = 0;
+    quoted += c;
+  }
+  // Before the closing quote they are doubled too, or they would escape it.
+  return quoted + QString(2 * slashes, QLatin1Char('\\')) + QLatin1Char('"');
+}
+
 }  // namespace
 
 QStringList SplitCommandLine(const QString& line) {
@@ -67,25 +87,6 @@ QStringList SplitCommandLine(const QString& line) {
     args << arg;
   }
   return args;
-}
-
-std::optional<QString> QuotedArgument(const QString& value) {
-  QString quoted(QLatin1Char('"'));
-  qsizetype slashes = 0;
-  for (const QChar c : value) {
-    if (c == QChar::Null || c == '\r' || c == '\n') return std::nullopt;
-    if (c == '\\') {
-      ++slashes;
-      continue;
-    }
-    // Backslashes before a quote are doubled and the quote escaped; elsewhere they stand alone.
-    if (c == '"') quoted += QString(2 * slashes + 1, QLatin1Char('\\'));
-    else quoted += QString(slashes, QLatin1Char('\\'));
-    slashes = 0;
-    quoted += c;
-  }
-  // Before the closing quote they are doubled too, or they would escape it.
-  return quoted + QString(2 * slashes, QLatin1Char('\\')) + QLatin1Char('"');
 }
 
 CommandLine::CommandLine(const QString& program) {

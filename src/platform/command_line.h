@@ -38,7 +38,4 @@ class CommandLine {
   QString refusal_;
 };
 
-// A value as one quoted argument of a command line; nothing when no line can carry it.
-std::optional<QString> QuotedArgument(const QString& value);
-
 }  // namespace platform

@@ -191,7 +191,7 @@ bool RunMergeAttempt(const Group& group, Attempt attempt, const MergeSetup& setu
   const std::optional<QStringList> batch =
       JoinerBatch(setup, lastExt, mergeFolder + in.batchOutputName, in.inputs, in.firstSize,
                   attempt == Attempt::First, &refusal);
-  if (!batch && window.log) window.log(refusal, 1);
+  if (!batch) log(refusal, 1);
 
   if (window.showStatus) window.showStatus(QStringLiteral("正在自动合并......") + in.batchOutputName);
   flags.batchRunning = true;

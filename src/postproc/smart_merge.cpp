@@ -138,7 +138,8 @@ platform::CommandLine ToolCommandLine(const GroupFiles& files, const QString& fo
   platform::CommandLine line(setup.toolFolder + "mp4box.exe");
   line.Text(" ");
   for (const QString& path : files.paths) line.Text(" -cat ").Arg(path).Text("  ");
-  return std::move(line.Text(" ").Arg(output).Text(" -new "));
+  line.Text(" ").Arg(output).Text(" -new ");
+  return line;
 }
 
 // A joiner's percentage: a short block holding "%".

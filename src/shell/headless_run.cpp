@@ -88,9 +88,7 @@ int RunHeadless(Session& session, bool afterReparse) {
   ReparseServices reparse =
       ProgramReparseServices(QStringLiteral(" ") + kHeadlessOption, true);
   reparse.pauseAll = [&commands] { commands.PauseAll(); };
-  reparse.startRows = [&commands](const QList<int>& rows) {
-    if (!rows.isEmpty()) commands.StartSelected(rows);
-  };
+  reparse.startRows = [&commands](const QList<int>& rows) { commands.StartSelected(rows); };
 
   int status = 1;
   QTimer watch;

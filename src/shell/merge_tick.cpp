@@ -66,8 +66,9 @@ postproc::MergeWindow WindowOf(Session& session, engine::WorkerHost& host) {
   };
   window.log = [&session, &host](const QString& text, int level) {
     host.RunBlocking([&] {
-      if (!session.mergeNotes.contains(text)) session.log.Add(text, level);
+      if (session.mergeNotes.contains(text)) return;
       session.mergeNotes.insert(text);
+      session.log.Add(text, level);
     });
   };
   return window;

@@ -1,11 +1,13 @@
 #include "shell/reparse.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 
 #include "engine/pages/text_extract.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
 #include "platform/process_end.h"
@@ -83,10 +85,15 @@ ReparseServices ProgramReparseServices(const QString& copyOptions, bool waitForC
   auto copy = std::make_shared<platform::ChildProcess>();
   services.startProgram = [copy, copyOptions](const QString& program, const QString& parameters,
                                               QString* why) {
+    platform::CommandLine line(program);
+    line.Text(" " + parameters + copyOptions);
+    if (!line.Line()) {
+      if (why) *why = line.Refusal();
+      return false;
+    }
     // The copy goes on when this program ends: that is what it is started for.
-    const bool started =
-        copy->Start('"' + program + "\" " + parameters + copyOptions, {},
-                    platform::ChildProcess::Output::Inherited, platform::ChildProcess::Lifetime::LivesOn);
+    const bool started = copy->Start(*line.Line(), {}, platform::ChildProcess::Output::Inherited,
+                                     platform::ChildProcess::Lifetime::LivesOn);
     if (!started && why) *why = copy->StartError();
     return started;
   };
@@ -122,12 +129,17 @@ void Restart(Session& session, const ReparseServices& services, const QString& o
   SaveListStateNow(session);
   QDir().mkpath(session.album.albumFolder);
   RefreshProgramCopy(session);
-  QString why;
-  if (services.startProgram &&
-      !services.startProgram(ProgramCopyPath(session),
-                             "myqorvi://dud00" + session.album.AlbumId + "/   " +
-                                 platform::FromAnsi(session.album.AlbumQuality) + options,
-                             &why)) {
+  // The album number (from a link) and its quality (from the service's answer) go into the line as
+  // the copy expects them, unquoted: one that would split or escape differently is refused.
+  const QString quality = platform::FromAnsi(session.album.AlbumQuality);
+  static const QRegularExpression kSplitting(QStringLiteral(R"([\s"\\\x{0}])"));
+  QString why = QStringLiteral("专辑参数含有空白、引号或反斜杠");
+  const bool plain = !session.album.AlbumId.contains(kSplitting) && !quality.contains(kSplitting);
+  if (!plain || (services.startProgram &&
+                 !services.startProgram(ProgramCopyPath(session),
+                                        "myqorvi://dud00" + session.album.AlbumId + "/   " + quality +
+                                            options,
+                                        &why))) {
     // This instance stays: ending it would leave the album with no program at all.
     session.log.Add(QStringLiteral("无法启动程序副本,未重新解析: ") + why, 1);
     session.timers.StartAll();
@@ -146,7 +158,9 @@ void ReparseCommand(Session& session, const QList<int>& selectedRows,
                     const ReparseServices& services, bool ask) {
   if (IsCustomAlbum(session)) {
     ReparseCustomAlbum(session, selectedRows, services);
-    if (!ask && services.startRows) services.startRows(RowsToStartAgain(session));
+    if (!ask && services.startRows) {
+      if (const QList<int> rows = RowsToStartAgain(session); !rows.isEmpty()) services.startRows(rows);
+    }
     return;
   }
   if (ask && !platform::AskYesNo("确定要立即重新获取下载地址吗?\r", "重新解析")) return;

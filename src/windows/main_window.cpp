@@ -59,9 +59,7 @@ void TTntForm1::Reparse() { ReparseCommand(session_, SelectedRows(), reparse_); 
 ReparseServices TTntForm1::BuildReparseServices() {
   ReparseServices services = ProgramReparseServices();
   services.pauseAll = [this] { commands_.PauseAll(); };
-  services.startRows = [this](const QList<int>& rows) {
-    if (!rows.isEmpty()) commands_.StartSelected(rows);
-  };
+  services.startRows = [this](const QList<int>& rows) { commands_.StartSelected(rows); };
   services.balloonClickable = [this] { return trayIcon->isVisible(); };
   services.keepWindowPlacement = [this] { SyncPlacementToState(); };
   services.showProgress = [this](int maximum, const QString& label) {

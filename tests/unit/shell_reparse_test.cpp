@@ -222,6 +222,18 @@ TEST_F(ReparseTest, UnattendedRestartsHaveBounds) {
   EXPECT_EQ(session.log.rowCount(), 1);
 }
 
+// The album's quality comes from the service's answer: one that would end its argument early and
+// hand the copy options of its own is refused, and this instance stays.
+TEST_F(ReparseTest, AnAlbumValueThatWouldSplitTheRestartLineIsRefused) {
+  session.album.AlbumQuality = "high\" --headless \"";
+  dialogs.Script(platform::DialogAnswer::Yes);
+  ReparseCommand(session, {}, services);
+  EXPECT_TRUE(started.isEmpty());
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(session.timers.Timer1.isActive());
+  EXPECT_EQ(session.log.rowCount(), 1);
+}
+
 // A custom album's unattended re-parse starts its checked rows that did not finish again.
 TEST_F(ReparseTest, ACustomAlbumsUnattendedReparseStartsItsUnfinishedRowsAgain) {
   session.album.AlbumType = "2";

@@ -342,10 +342,7 @@ bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray
   if (!QFile::rename(TempPath(), w_.targetPath)) return false;
   for (int n = 0; n < count; ++n) DeleteSegmentFiles(n);
   RemoveAppendNote();
-  const qint64 size = QFileInfo(w_.targetPath).size();
-  w_.task.Done = size;
-  w_.task.TotalSize = size;
-  return true;
+  return true;  // the caller takes the finished file's size
 }
 
 PlaylistDownload::SegmentResult PlaylistDownload::FetchSegmentPatiently(const HlsSegment& segment,

@@ -123,21 +123,25 @@ platform::CommandLine RtmpCommandLine(const tasks::Rmusic& task, const QString& 
   CommandLine line(downloader);
   if (!swf.isEmpty() && sohuHd) {
     line.Text(" -r ").Arg(rtmp).Text(" --swfUrl  ").Arg(swf).Text("  --pageUrl ").Arg(page);
-    return std::move(line.Text("  --flv ").Arg(output));
+    line.Text("  --flv ").Arg(output);
+    return line;
   }
   if (key == "YOUKUHD") {
     line.Text(" -r ").Arg(rtmp).Text(" --swfUrl  ").Arg(QString::fromUtf8(swfUrl.trimmed()));
-    return std::move(line.Text(" --flv ").Arg(output));
+    line.Text(" --flv ").Arg(output);
+    return line;
   }
   if (key == "SOHUHD") {
     line.Text("  -r ").Arg(rtmp).Text(" -a ").Arg("vod").Text(" -y ").Arg(QString::fromUtf8(playPath));
     line.Text(" --swfUrl  ").Arg(swf).Text("  --pageUrl ").Arg(page);
-    return std::move(line.Text("  --flv ").Arg(output));
+    line.Text("  --flv ").Arg(output);
+    return line;
   }
   const QString play = QString::fromUtf8(Inside(address, "mp4:", ".mp4"));
   line.Text(" -r ").Arg(rtmp).Text(" --playpath ").Arg("mp4:" + play + ".mp4");
   line.Text(" --swfUrl  ").Arg(swf).Text("  --pageUrl ").Arg(page);
-  return std::move(line.Text("  --flv ").Arg(output));
+  line.Text("  --flv ").Arg(output);
+  return line;
 }
 
 std::optional<RtmpProgress> ParseRtmpProgress(const QByteArray& block) {
