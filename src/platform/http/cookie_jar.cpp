@@ -3,8 +3,24 @@
 #include <curl/curl.h>
 
 namespace platform {
+namespace {
+
+static_assert(CURL_LOCK_DATA_LAST <= 16);
+
+void Lock(CURL*, curl_lock_data data, curl_lock_access, void* jar) {
+  static_cast<CookieJar*>(jar)->LockFor(data).lock();
+}
+
+void Unlock(CURL*, curl_lock_data data, void* jar) {
+  static_cast<CookieJar*>(jar)->LockFor(data).unlock();
+}
+
+}  // namespace
 
 CookieJar::CookieJar() : share_(curl_share_init()) {
+  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
+  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
+  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
   curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
 
