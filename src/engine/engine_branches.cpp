@@ -82,7 +82,8 @@ bool EngineBranches::RunPlaylist(DownloadRun& run) {
                           run.FReceived = run.task.Done;
                           run.MarkComplete();
                         },
-                        [this, &run] { FetchSubtitle(run); }};
+                        [this, &run] { FetchSubtitle(run); },
+                        run.env.controls.segmentsAtOnce.load()};
   return PlaylistDownload(std::move(worker)).Run();
 }
 

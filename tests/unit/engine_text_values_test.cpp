@@ -109,6 +109,44 @@ TEST(HlsPlaylistReader, ResolvesAddressesAndReadsKeyLines) {
   EXPECT_EQ(master.lastVariant, "http://h/hi.m3u8");
 }
 
+// Byte ranges go on after the previous range of the same resource; a map takes the key in force
+// and the next segment's number; what cannot be followed is named, not guessed.
+TEST(HlsPlaylistReader, ReadsRangesAndMaps) {
+  const HlsPlaylist playlist = ReadPlaylist(
+      "#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:5\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n"
+      "#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"800@0\"\n"
+      "#EXTINF:2,\n#EXT-X-BYTERANGE:1000@800\nall.mp4\n"
+      "#EXTINF:2,\n#EXT-X-BYTERANGE:500\nall.mp4\n"
+      "#EXTINF:2,\n#EXT-X-BYTERANGE:300\nother.mp4\n"
+      "#EXT-X-MAP:URI=\"init2.mp4\"\n#EXTINF:2,\nplain.m4s\n",
+      "http://h/");
+  ASSERT_EQ(playlist.segments.size(), 4);
+  ASSERT_EQ(playlist.maps.size(), 2);
+  const auto range = [](const HlsSegment& s) {
+    return s.range ? std::pair(s.range->offset, s.range->length) : std::pair(qint64{-1}, qint64{-1});
+  };
+  EXPECT_EQ(range(playlist.segments[0]), std::pair(qint64{800}, qint64{1000}));
+  EXPECT_EQ(range(playlist.segments[1]), std::pair(qint64{1800}, qint64{500}));
+  EXPECT_EQ(range(playlist.segments[2]), std::pair(qint64{0}, qint64{300}));  // another resource
+  EXPECT_EQ(range(playlist.segments[3]), std::pair(qint64{-1}, qint64{-1}));
+  EXPECT_EQ(playlist.segments[0].map, 0);
+  EXPECT_EQ(playlist.segments[3].map, 1);
+  EXPECT_EQ(playlist.maps[0].address, "http://h/all.mp4");
+  EXPECT_EQ(playlist.maps[0].range->length, 800);
+  EXPECT_EQ(playlist.maps[0].encryption.method, HlsEncryption::Method::Aes128);
+  EXPECT_EQ(MapIv(playlist.maps[0]), QByteArray(15, '\0') + '\x05');
+  EXPECT_FALSE(playlist.maps[1].range);
+  EXPECT_NE(SegmentIdentity(playlist.segments[0]), SegmentIdentity(playlist.segments[1]));
+  EXPECT_TRUE(playlist.unreadableTag.isEmpty());
+
+  for (const QByteArray& tag : {QByteArray("#EXT-X-MAP:BYTERANGE=\"10@0\""), QByteArray("#EXT-X-BYTERANGE:-5"),
+                               QByteArray("#EXT-X-BYTERANGE:10@x"), QByteArray("#EXT-X-BYTERANGE:99999999999999999999"),
+                               QByteArray("#EXT-X-MAP:URI=\"i.mp4\",BYTERANGE=\"0@4\"")}) {
+    SCOPED_TRACE(tag.toStdString());
+    EXPECT_EQ(ReadPlaylist("#EXTM3U\n" + tag + "\n#EXTINF:2,\na.ts\n", "http://h/").unreadableTag, tag);
+  }
+}
+
 TEST(Subtitles, TheFileIsNamedAfterTheClip) {
   EXPECT_EQ(SubtitlePath("/dl/album/Film-0001.flv"), "/dl/album/Film.srt");
   EXPECT_EQ(SubtitlePath("/dl/album/clip.mp4"), "/dl/album/clip.srt");

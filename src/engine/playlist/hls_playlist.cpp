@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/playlist/aes_values.h"
+#include "platform/http/response_head.h"
 
 namespace engine {
 namespace {
@@ -11,6 +12,29 @@ namespace {
 constexpr int kIvLength = 16;
 
 QByteArray Trimmed(const QByteArray& text) { return text.trimmed(); }
+
+bool IsDigits(const QByteArray& text) {
+  return !text.isEmpty() && text.size() <= 16 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<length>[@<offset>]"; nothing when it does not read or the range is beyond belief.
+std::optional<std::pair<qint64, std::optional<qint64>>> ReadRange(const QByteArray& text) {
+  const qsizetype at = text.indexOf('@');
+  const QByteArray length = at < 0 ? text : text.left(at);
+  const QByteArray offset = at < 0 ? QByteArray() : text.mid(at + 1);
+  if (!IsDigits(length) || (at >= 0 && !IsDigits(offset))) return std::nullopt;
+  const qint64 n = length.toLongLong();
+  const std::optional<qint64> o = at < 0 ? std::nullopt : std::optional(offset.toLongLong());
+  if (n <= 0 || n > platform::kLargestLength || o.value_or(0) > platform::kLargestLength)
+    return std::nullopt;
+  return std::pair(n, o);
+}
+
+QByteArray RangeText(const std::optional<HlsByteRange>& range) {
+  if (!range) return {};
+  return " " + QByteArray::number(range->offset) + "+" + QByteArray::number(range->length);
+}
 
 // The value of `name` in an attribute list such as METHOD=AES-128,URI="k.bin",IV=0x00…
 QByteArray Attribute(const QByteArray& list, const QByteArray& name) {
@@ -49,8 +73,9 @@ HlsEncryption ReadKeyLine(const QByteArray& attributes, const QByteArray& base) 
   const QByteArray iv = Attribute(attributes, "IV");
   if (iv.isEmpty()) return encryption;
   const QByteArray digits = iv.startsWith("0x") || iv.startsWith("0X") ? iv.mid(2) : QByteArray();
-  const bool hex = !digits.isEmpty() && digits.size() <= 2 * kIvLength &&
-                   std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
+  const bool hex =
+      !digits.isEmpty() && digits.size() <= 2 * kIvLength &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
   if (hex) {
     encryption.iv = HexToBytes(QByteArray(2 * kIvLength - digits.size(), '0') + digits);
   } else {
@@ -59,6 +84,17 @@ HlsEncryption ReadKeyLine(const QByteArray& attributes, const QByteArray& base) 
     encryption.methodText += ",IV=" + iv.left(64);
   }
   return encryption;
+}
+
+QByteArray Iv(const HlsEncryption& encryption, qint64 sequence) {
+  if (encryption.iv) return *encryption.iv;
+  QByteArray iv(kIvLength, '\0');
+  quint64 number = static_cast<quint64>(sequence);
+  for (int i = kIvLength - 1; i >= kIvLength - 8; --i) {
+    iv[i] = static_cast<char>(number & 0xff);
+    number >>= 8;
+  }
+  return iv;
 }
 
 }  // namespace
@@ -78,6 +114,11 @@ HlsPlaylist ReadPlaylist(const QByteArray& text, const QByteArray& base) {
   HlsPlaylist playlist;
   HlsEncryption encryption;
   qint64 sequence = 0;
+  int map = -1;
+  std::optional<std::pair<qint64, std::optional<qint64>>> pendingRange;
+  const auto unreadable = [&playlist](const QByteArray& line) {
+    if (playlist.unreadableTag.isEmpty()) playlist.unreadableTag = line.left(200);
+  };
   QByteArray normalised = text;
   normalised.replace('\r', '\n');
   for (const QByteArray& raw : normalised.split('\n')) {
@@ -92,25 +133,50 @@ HlsPlaylist ReadPlaylist(const QByteArray& text, const QByteArray& base) {
         if (number && first >= 0) sequence = first;
       } else if (line.startsWith("#EXT-X-KEY:")) {
         encryption = ReadKeyLine(line.mid(11), base);
+      } else if (line.startsWith("#EXT-X-BYTERANGE:")) {
+        pendingRange = ReadRange(line.mid(17).trimmed());
+        if (!pendingRange) unreadable(line);
+      } else if (line.startsWith("#EXT-X-MAP:")) {
+        const QByteArray uri = Attribute(line.mid(11), "URI");
+        const QByteArray rangeText = Attribute(line.mid(11), "BYTERANGE");
+        const auto range = rangeText.isEmpty() ? std::nullopt : ReadRange(rangeText);
+        if (uri.isEmpty() || (!rangeText.isEmpty() && !range)) {
+          unreadable(line);
+          continue;
+        }
+        HlsMap section{AbsoluteAddress(uri, base), std::nullopt, encryption, sequence};
+        if (range) section.range = HlsByteRange{range->first, range->second.value_or(0)};
+        playlist.maps.append(section);
+        map = static_cast<int>(playlist.maps.size() - 1);
       }
       continue;
     }
     const QByteArray address = AbsoluteAddress(line, base);
-    playlist.segments.append({address, encryption, sequence++});
+    HlsSegment segment{address, encryption, sequence++, std::nullopt, map};
+    if (pendingRange) {
+      // Without an offset the range goes on after the previous one of the same resource.
+      const HlsSegment* previous =
+          playlist.segments.isEmpty() ? nullptr : &playlist.segments.last();
+      const qint64 after = previous && previous->range && previous->address == address
+                               ? previous->range->offset + previous->range->length
+                               : 0;
+      segment.range = HlsByteRange{pendingRange->first, pendingRange->second.value_or(after)};
+      pendingRange.reset();
+    }
+    playlist.segments.append(segment);
     playlist.lastVariant = address;
   }
   return playlist;
 }
 
-QByteArray SegmentIv(const HlsSegment& segment) {
-  if (segment.encryption.iv) return *segment.encryption.iv;
-  QByteArray iv(kIvLength, '\0');
-  quint64 number = static_cast<quint64>(segment.sequence);
-  for (int i = kIvLength - 1; i >= kIvLength - 8; --i) {
-    iv[i] = static_cast<char>(number & 0xff);
-    number >>= 8;
-  }
-  return iv;
+QByteArray SegmentIv(const HlsSegment& segment) { return Iv(segment.encryption, segment.sequence); }
+
+QByteArray MapIv(const HlsMap& map) { return Iv(map.encryption, map.sequence); }
+
+QByteArray SegmentIdentity(const HlsSegment& segment) {
+  return segment.address + RangeText(segment.range);
 }
+
+QByteArray MapIdentity(const HlsMap& map) { return map.address + RangeText(map.range); }
 
 }  // namespace engine

@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 
 #include "engine/pages/text_extract.h"
-#include "engine/playlist/aes_values.h"
+#include "engine/playlist/in_order_fetches.h"
 #include "engine/playlist/live_recording.h"
+#include "engine/run/shared_controls.h"
 #include "platform/clock.h"
 #include "platform/locale_codepage.h"
 #include "platform/replace_file.h"
@@ -20,30 +22,14 @@ namespace {
 constexpr int kPlaylistAttempts = 7;
 constexpr int kLiveFailuresAllowed = 6;
 constexpr qint64 kFirstLivePauseMs = 1000;  // doubled after each failed fetch of a live playlist
-constexpr int kLiveSegmentTries = 3;
-constexpr int kMostMasterHops = 8;  // a master playlist that points at itself must not loop
+constexpr int kMostMasterHops = 8;          // a master playlist that points at itself must not loop
 constexpr int kHighestSegmentIndex = 10000;
-constexpr int kSegmentTriesInARow = 10;
-constexpr qint64 kLongestSegmentPauseMs = 8000;
 constexpr qint64 kLiveRefetchPauseMs = 1000;
-constexpr int kSegmentSilenceSeconds = 30;
 constexpr qint64 kCopyChunk = 1 << 20;
-// Segments are seconds of video; an answer that goes on past this is no segment.
-constexpr qint64 kLargestSegment = qint64{1} << 30;
-constexpr char kPlainSegmentAgent[] =
-    "Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/32.0.1700.102 Safari/537.36";
-constexpr char kEncryptedSegmentAgent[] =
-    "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:26.0) Gecko/20100101";
 
 bool IsMediaPlaylist(const QByteArray& text) { return text.contains("#EXTINF"); }
 // Variants with their stream lines; a bare list of segments is no master playlist.
 bool IsMasterPlaylist(const QByteArray& text) { return text.contains("#EXT-X-STREAM-INF"); }
-
-// A segment file appears whole or not at all: written beside it, then renamed.
-bool Publish(const QString& written, const QString& path) {
-  return platform::ReplaceFile(written, path);
-}
 
 std::optional<AppendNote> ReadAppendNote(const QString& path) {
   QFile file(path);
@@ -68,7 +54,38 @@ bool WriteAppendNote(QFile& file, const AppendNote& note) {
   return file.seek(0) && file.write(record) == record.size() && file.flush();
 }
 
+// The segments of a recorded playlist in order, each address and range once, and those that start
+// a map: a fragment needs its map's section before it, and again after a change of map.
+struct RecordedPlan {
+  QList<int> segments;
+  QSet<int> startingAMap;
+};
+
+RecordedPlan PlanRecorded(const HlsPlaylist& playlist, bool skipRepeats) {
+  RecordedPlan plan;
+  QSet<QByteArray> seen;
+  int lastMap = -1;
+  for (int n = 0; n < playlist.segments.size(); ++n) {
+    const HlsSegment& segment = playlist.segments[n];
+    if (skipRepeats) {
+      const QByteArray identity = SegmentIdentity(segment);
+      if (seen.contains(identity)) continue;
+      seen.insert(identity);
+    }
+    plan.segments.append(n);
+    if (segment.map >= 0 && (lastMap < 0 || MapIdentity(playlist.maps[segment.map]) !=
+                                                MapIdentity(playlist.maps[lastMap])))
+      plan.startingAMap.insert(n);
+    lastMap = segment.map;
+  }
+  return plan;
+}
+
 }  // namespace
+
+PlaylistDownload::PlaylistDownload(PlaylistWorker worker) : w_(std::move(worker)) {
+  connection_.stopped = w_.stopped;
+}
 
 bool PlaylistDownload::Run() {
   w_.task.Ext.set(".mp4");
@@ -159,13 +176,13 @@ bool PlaylistDownload::FetchLivePlaylist(QByteArray address, QByteArray* playlis
     }
     address = variant;
   }
-  if (failures >= kLiveFailuresAllowed)
-    w_.log(QStringLiteral("直播列表多次获取失败,录制结束"), 3);
+  if (failures >= kLiveFailuresAllowed) w_.log(QStringLiteral("直播列表多次获取失败,录制结束"), 3);
   return false;
 }
 
 bool PlaylistDownload::RunLive() {
   doneSegments_.clear();
+  liveSection_.clear();
   QByteArray text;
   QByteArray address;
   bool failed = false;
@@ -249,25 +266,6 @@ void PlaylistDownload::RemoveAppendNote() {
   QFile::remove(AppendNotePath());
 }
 
-bool PlaylistDownload::RepairInterruptedAppend(int m) {
-  const std::optional<AppendNote> note = ReadAppendNote(AppendNotePath());
-  const qint64 size = QFileInfo(TempPath()).size();
-  // Killed after the first segment file appeared but before its note: nothing of it is in.
-  if (!note) return m != 0 || size != 0 || AppendSegment(0, false);
-  if (note->segment == m) {
-    if (note->startsAt > size) return true;  // not ours to mend
-    if (size == note->startsAt + QFileInfo(SegmentPath(m)).size()) {
-      DeleteSegmentFiles(m - 1);  // killed before this came after the append
-      return true;
-    }
-    w_.log(QStringLiteral("上次下载中断于第%1个分段,已从分段文件恢复").arg(m + 1), 3);
-    if (!QFile::resize(TempPath(), note->startsAt)) return false;
-  } else if (note->segment != m - 1) {
-    return true;  // segment m was fetched after m - 1 went in whole; anything else is not ours
-  }
-  return AppendSegment(m, false);
-}
-
 bool PlaylistDownload::AppendToTemp(const QString& segmentPath) {
   QFile segment(segmentPath);
   if (!segment.open(QIODevice::ReadOnly)) return true;  // a segment that could not be decrypted
@@ -280,210 +278,157 @@ bool PlaylistDownload::AppendToTemp(const QString& segmentPath) {
   return true;
 }
 
+std::optional<int> PlaylistDownload::ResumePoint() {
+  const qint64 size = QFileInfo(TempPath()).size();
+  if (const std::optional<AppendNote> note = ReadAppendNote(AppendNotePath())) {
+    const int m = note->segment;
+    const QFileInfo file(SegmentPath(m));
+    if (file.exists() && note->startsAt <= size) {
+      if (size == note->startsAt + file.size()) {
+        DeleteSegmentFiles(m - 1);  // killed before this came after the append
+        lastAppended_ = m;
+        return m;
+      }
+      w_.log(QStringLiteral("上次下载中断于第%1个分段,已从分段文件恢复").arg(m + 1), 3);
+      lastAppended_ = m - 1;
+      if (!QFile::resize(TempPath(), note->startsAt) || !AppendSegment(m, false))
+        return std::nullopt;
+      return m;
+    }
+    if (!file.exists() && size == note->startsAt) return m - 1;  // its append failed and was undone
+  } else if (size == 0) {
+    return -1;  // killed before the first segment went in
+  }
+  // Anything else is not ours to mend: the highest segment file marks the last one taken.
+  return HighestSegmentFile();
+}
+
+int PlaylistDownload::HighestSegmentFile() const {
+  int highest = -1;
+  for (int n = 0; n <= kHighestSegmentIndex; ++n)
+    if (QFileInfo::exists(SegmentPath(n))) highest = n;
+  return highest;
+}
+
+bool PlaylistDownload::RefusePlaylist(const HlsPlaylist& playlist, bool live) {
+  if (!playlist.unreadableTag.isEmpty()) {
+    w_.log(QStringLiteral("不支持的m3u8标签: ") + platform::FromAnsi(playlist.unreadableTag), 1);
+    return true;
+  }
+  if (!live && playlist.segments.isEmpty()) {
+    w_.log(QStringLiteral("m3u8列表中没有可下载的分段"), 1);
+    return true;
+  }
+  if (w_.hlsKey != "m3u8") return false;  // a resolver's key decrypts every segment
+  QList<const HlsEncryption*> encryptions;
+  for (const HlsSegment& segment : playlist.segments) encryptions.append(&segment.encryption);
+  for (const HlsMap& map : playlist.maps) encryptions.append(&map.encryption);
+  for (const HlsEncryption* encryption : encryptions) {
+    if (encryption->method != HlsEncryption::Method::Unsupported) continue;
+    w_.log(QStringLiteral("不支持的m3u8加密方式: ") + platform::FromAnsi(encryption->methodText),
+           1);
+    return true;
+  }
+  return false;
+}
+
 bool PlaylistDownload::DownloadPlaylist(const QByteArray& text, const QByteArray& playlistAddress,
                                         bool live) {
-  const QByteArray base = AddressBase(service::NormaliseAddress(playlistAddress).value_or(playlistAddress));
+  const QByteArray base =
+      AddressBase(service::NormaliseAddress(playlistAddress).value_or(playlistAddress));
   total_ = -1;
   if (const QFileInfo target(w_.targetPath); target.exists()) {
     if (target.isFile()) return true;
     w_.log(QStringLiteral("目标位置已有同名文件夹,无法保存: ") + w_.targetPath, 1);
     return false;
   }
-  int lastDone = -1;
-  if (QFileInfo::exists(TempPath())) {
-    for (int n = 0; n <= kHighestSegmentIndex; ++n)
-      if (QFileInfo::exists(SegmentPath(n))) lastDone = n;
-    if (!live && lastDone >= 0 && !RepairInterruptedAppend(lastDone)) return false;
-    w_.task.Done = QFileInfo(TempPath()).size();
-  } else {
+  const HlsPlaylist playlist = ReadPlaylist(text, base);
+  if (RefusePlaylist(playlist, live)) return false;
+  const bool resuming = QFileInfo::exists(TempPath());
+  if (!resuming) {
     QFile created(TempPath());
     if (!created.open(QIODevice::WriteOnly)) {
       w_.log(QStringLiteral("无法创建文件: ") + TempPath(), 1);
       return false;
     }
     RemoveAppendNote();
-    w_.task.Done = 0;
   }
+  w_.task.Done = QFileInfo(TempPath()).size();
   if (int error = 0; !tempLock_.Acquire(TempPath(), &error)) {
     w_.log(QStringLiteral("临时文件正被另一个下载使用或无法打开: ") + TempPath(), 1);
     return false;
   }
-  const HlsPlaylist playlist = ReadPlaylist(text, base);
-  const qint64 count = playlist.segments.size();
-  if (!live && count == 0) {
-    w_.log(QStringLiteral("m3u8列表中没有可下载的分段"), 1);
-    return false;
-  }
-  // Each fetch of a live playlist starts at its second segment.
-  if (live) lastDone = 0;
-  const bool resolverKey = w_.hlsKey != "m3u8";
-  for (int n = lastDone + 1; n < count; ++n) {
-    const HlsSegment& segment = playlist.segments[n];
-    if (!resolverKey && doneSegments_.contains(segment.address)) continue;
-    if (!resolverKey) w_.task.TotalSize = live ? -1 : w_.task.Done / (n + 1) * count;
-    const SegmentResult fetched = FetchSegmentPatiently(segment, n, count, live);
-    if (fetched == SegmentResult::Skipped) {
-      doneSegments_.insert(segment.address);
-      continue;
-    }
-    if (fetched != SegmentResult::Fetched) return false;
-    if (resolverKey && total_ == -1) {
-      const qint64 size = QFileInfo(SegmentPath(n)).size();
-      total_ = size * count;
-    }
-    if (!resolverKey) doneSegments_.insert(segment.address);
-    if (!AppendSegment(n, live)) return false;
-    w_.task.TotalSize = total_;
-    if (resolverKey) w_.task.Done = total_ / std::max<qint64>(count, 1) * n;
-    if (w_.stopped()) return false;  // a live recording is saved by the live loop
-  }
-  if (live) return true;
+  if (live) return TakeLiveSegments(playlist);
+  const std::optional<int> lastIn = resuming ? ResumePoint() : -1;
+  if (!lastIn || !TakeRecordedSegments(playlist, *lastIn, resuming)) return false;
   tempLock_.Release();
   if (!QFile::rename(TempPath(), w_.targetPath)) return false;
-  for (int n = 0; n < count; ++n) DeleteSegmentFiles(n);
+  for (int n = 0; n < playlist.segments.size(); ++n) DeleteSegmentFiles(n);
   RemoveAppendNote();
   return true;  // the caller takes the finished file's size
 }
 
-PlaylistDownload::SegmentResult PlaylistDownload::FetchSegmentPatiently(const HlsSegment& segment,
-                                                                        int index, qint64 count,
-                                                                        bool live) {
-  qint64 pauseMs = 1000;
-  for (int tries = 1;; ++tries) {
-    const SegmentResult result = FetchSegment(segment, index);
-    if (result != SegmentResult::Failed) return result;
-    if (live && tries >= kLiveSegmentTries) {
-      w_.log(QStringLiteral("直播分段已无法获取,跳过: ") + platform::FromAnsi(segment.address), 3);
-      return SegmentResult::Skipped;
+bool PlaylistDownload::TakeRecordedSegments(const HlsPlaylist& playlist, int lastIn,
+                                            bool reuseSegmentFiles) {
+  const bool resolverKey = w_.hlsKey != "m3u8";
+  const qint64 count = playlist.segments.size();
+  const RecordedPlan plan = PlanRecorded(playlist, !resolverKey);
+  QList<int> ahead;
+  for (int n : plan.segments)
+    if (n > lastIn) ahead.append(n);
+  const auto fetch = [&](int n, SegmentConnection& connection) {
+    // A resumed run keeps the segments fetched ahead of the append: each appeared whole.
+    if (reuseSegmentFiles && QFileInfo::exists(SegmentPath(n))) {
+      if (!resolverKey) w_.task.Done += QFileInfo(SegmentPath(n)).size();
+      return SegmentResult::Fetched;
     }
-    if (tries >= kSegmentTriesInARow) {
-      w_.log(QStringLiteral("第%1/%2个分段多次下载失败,已下载的分段已保存,稍后可继续下载")
-                 .arg(index + 1)
-                 .arg(count),
-             1);
-      return SegmentResult::Fatal;
+    const HlsSegment& segment = playlist.segments[n];
+    const HlsMap* section = plan.startingAMap.contains(n) ? &playlist.maps[segment.map] : nullptr;
+    return fetcher_.FetchPatiently({segment, n, count, false, section}, connection);
+  };
+  const auto take = [&](int n) {
+    if (resolverKey && total_ == -1) total_ = QFileInfo(SegmentPath(n)).size() * count;
+    if (!AppendSegment(n, false)) return false;
+    if (resolverKey) {
+      w_.task.TotalSize = total_;
+      w_.task.Done = total_ / std::max<qint64>(count, 1) * n;
+    } else {
+      w_.task.TotalSize = QFileInfo(TempPath()).size() / (n + 1) * count;
     }
-    if (!Wait(pauseMs)) return SegmentResult::Stopped;
-    pauseMs = std::min(pauseMs * 2, kLongestSegmentPauseMs);
-  }
+    return !w_.stopped();
+  };
+  const int width = std::clamp(w_.segmentsAtOnce, 1, kMostSegmentsAtOnce);
+  return FetchInOrder(ahead, width, connection_, fetch, take);
 }
 
-bool PlaylistDownload::KeyFor(const HlsEncryption& encryption, QByteArray* key) {
-  if (const auto known = keys_.constFind(encryption.keyAddress); known != keys_.cend()) {
-    *key = *known;
-    return true;
+bool PlaylistDownload::TakeLiveSegments(const HlsPlaylist& playlist) {
+  const bool resolverKey = w_.hlsKey != "m3u8";
+  const qint64 count = playlist.segments.size();
+  // Each fetch of a live playlist starts at its second segment.
+  for (int n = 1; n < count; ++n) {
+    const HlsSegment& segment = playlist.segments[n];
+    const QByteArray identity = SegmentIdentity(segment);
+    if (!resolverKey && doneSegments_.contains(identity)) continue;
+    if (!resolverKey) w_.task.TotalSize = -1;
+    const HlsMap* map = segment.map >= 0 ? &playlist.maps[segment.map] : nullptr;
+    const QByteArray mapIdentity = map ? MapIdentity(*map) : QByteArray();
+    const HlsMap* section = map && mapIdentity != liveSection_ ? map : nullptr;
+    const SegmentResult fetched =
+        fetcher_.FetchPatiently({segment, n, count, true, section}, connection_);
+    if (fetched == SegmentResult::Skipped) {
+      doneSegments_.insert(identity);
+      continue;
+    }
+    if (fetched != SegmentResult::Fetched) return false;
+    if (resolverKey && total_ == -1) total_ = QFileInfo(SegmentPath(n)).size() * count;
+    if (!resolverKey) doneSegments_.insert(identity);
+    if (!AppendSegment(n, true)) return false;
+    liveSection_ = mapIdentity;
+    w_.task.TotalSize = total_;
+    if (resolverKey) w_.task.Done = total_ / std::max<qint64>(count, 1) * n;
+    if (w_.stopped()) return false;  // the recording is saved by the live loop
   }
-  QByteArray fetched;
-  // A key is 16 raw bytes: one that happens to start like gzip is no compressed answer.
-  if (encryption.keyAddress.isEmpty() ||
-      !FetchPage(encryption.keyAddress, &fetched, {}, {}, PageVariant::Playlist, w_.cookies,
-                 w_.stopped, service::BodyForm::Raw) ||
-      fetched.size() != 16)
-    return false;
-  keys_.insert(encryption.keyAddress, fetched);
-  *key = fetched;
   return true;
-}
-
-PlaylistDownload::SegmentResult PlaylistDownload::FetchSegment(const HlsSegment& segment,
-                                                               int index) {
-  const QString path = SegmentPath(index);
-  const QString temp = path + ".bc";
-  if (w_.hlsKey != "m3u8") {
-    // A key that a resolver found: the segments are AES in ECB mode.
-    const SegmentResult result = Download(segment.address, temp, false);
-    if (result != SegmentResult::Fetched) return result;
-    const QString decrypted = path + ".de";
-    try {
-      AesDecryptFile(temp, decrypted, w_.hlsKey, AesKeyKind::Aes128);
-    } catch (const AesError& error) {
-      w_.log(QStringLiteral("分段解密出错: ") + QString::fromLocal8Bit(error.what()), 3);
-      QFile marker(decrypted);  // counts as fetched: an empty segment file still marks its index
-      marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    QFile::remove(temp);
-    return Publish(decrypted, path) ? SegmentResult::Fetched : SegmentResult::Failed;
-  }
-  switch (segment.encryption.method) {
-    case HlsEncryption::Method::None:
-      break;
-    case HlsEncryption::Method::Unsupported:
-      w_.log(QStringLiteral("不支持的m3u8加密方式: ") + platform::FromAnsi(segment.encryption.methodText), 1);
-      return SegmentResult::Fatal;
-    case HlsEncryption::Method::Aes128: {
-      QByteArray key;
-      if (!KeyFor(segment.encryption, &key)) return SegmentResult::Failed;
-      const SegmentResult result = Download(segment.address, temp, true);
-      if (result != SegmentResult::Fetched) return result;
-      QFile encrypted(temp);
-      const std::optional<QByteArray> plain =
-          encrypted.open(QIODevice::ReadOnly)
-              ? DecryptHlsSegment(encrypted.readAll(), key, SegmentIv(segment))
-              : std::nullopt;
-      encrypted.close();
-      if (!plain) {
-        QFile::remove(temp);
-        w_.log(QStringLiteral("分段解密失败,密钥或数据有误"), 1);
-        return SegmentResult::Fatal;
-      }
-      if (!encrypted.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-          encrypted.write(*plain) != plain->size()) {
-        QFile::remove(temp);
-        return SegmentResult::Failed;
-      }
-      encrypted.close();
-      return Publish(temp, path) ? SegmentResult::Fetched : SegmentResult::Failed;
-    }
-  }
-  const SegmentResult result = Download(segment.address, temp, true);
-  if (result != SegmentResult::Fetched) return result;
-  return Publish(temp, path) ? SegmentResult::Fetched : SegmentResult::Failed;
-}
-
-PlaylistDownload::SegmentResult PlaylistDownload::Download(const QByteArray& address,
-                                                           const QString& path,
-                                                           bool countProgress) {
-  const std::optional<QByteArray> normalised = service::NormaliseAddress(address);
-  if (!normalised) return SegmentResult::Failed;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return SegmentResult::Failed;
-  platform::HttpRequest request;
-  request.url = *normalised;
-  request.userAgent = countProgress ? kPlainSegmentAgent : kEncryptedSegmentAgent;
-  request.accept = "*/*";
-  request.cookies = w_.cookies.jar;
-  request.silenceLimitSeconds = kSegmentSilenceSeconds;
-  request.proxy = service::ProxyForRequest(service::CurrentProxySettings(),
-                                           service::ProxyConnectionValue::Include);
-  platform::HttpClient& client = segmentClient_;
-  platform::HttpEvents events;
-  qint64 counted = 0;
-  qint64 received = 0;
-  events.dataReceived = [&](QByteArrayView chunk) {
-    received += chunk.size();
-    if (w_.stopped() || received > kLargestSegment) return client.Abort();
-    w_.limiter.Draw(chunk.size(), w_.stopped);
-    if (countProgress) {
-      w_.task.Done += chunk.size();
-      counted += chunk.size();
-    }
-  };
-  events.tick = [&] {
-    if (w_.stopped()) client.Abort();
-  };
-  const platform::HttpResult answer = client.Perform(request, &file, events);
-  file.close();
-  if (received > kLargestSegment) {
-    QFile::remove(path);
-    w_.task.Done -= counted;
-    w_.log(QStringLiteral("分段过大,不是视频分段: ") + platform::FromAnsi(address), 1);
-    return SegmentResult::Fatal;
-  }
-  if (answer.end == platform::HttpEnd::Normal && service::IsAcceptedStatus(answer.status))
-    return SegmentResult::Fetched;
-  w_.task.Done -= counted;  // a failed segment is fetched again from its start
-  QFile::remove(path);
-  return w_.stopped() ? SegmentResult::Stopped : SegmentResult::Failed;
 }
 
 }  // namespace engine
