@@ -32,6 +32,8 @@ struct MainWindowState {
   int SpinEdit1 = 5;              // "同时下载任务数:" kFewestParallel to kMostParallel
   int TntComboBox1 = 0;           // "下载限速:" entry index
   int SpinEdit2 = 2;              // "缓存设置:" MB, 0 to 5
+  // "m3u8同时下载分段数:" 1 to engine::kMostSegmentsAtOnce
+  int segmentsAtOnce = engine::kDefaultSegmentsAtOnce;
   bool TntCheckBox1 = false;      // "下载完毕自动关机"
   bool TntCheckBox2 = false;      // "修复合并后的FLV文件"
   bool TntCheckBox3 = false;      // "自动重新解析"

@@ -82,6 +82,8 @@ void ReadDownloadKeys(const SettingsReader& reader, Session& session) {
   if (reader.Text("closefilecheck") == "1") w.TntCheckBox10 = true;
   w.idInFileName = reader.Text("idinfilename") != "0";
   w.sourceInFileName = reader.Text("artorinfilename") != "0";
+  reader.ReadNumber("segmentsatonce", &w.segmentsAtOnce);
+  w.segmentsAtOnce = std::clamp(w.segmentsAtOnce, 1, engine::kMostSegmentsAtOnce);
 }
 
 void WritePlacement(platform::IniProfile& ini, const MainWindowState& w) {
@@ -113,6 +115,7 @@ void WriteDownloadKeys(platform::IniProfile& ini, const MainWindowState& w, bool
   write("creatlink", Switch(w.TntCheckBox5));
   write("quittip", Switch(w.TntCheckBox4));
   write("autojiexi", Switch(w.TntCheckBox3));
+  write("segmentsatonce", QString::number(w.segmentsAtOnce));
   if (full) {
     write("idinfilename", Switch(w.idInFileName));
     write("artorinfilename", Switch(w.sourceInFileName));

@@ -128,6 +128,7 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   LoadDownloadSettings(session);
   session.controls.closeFileCheck = session.window.TntCheckBox10;
   session.controls.successSound = session.window.TntCheckBox6;
+  session.controls.segmentsAtOnce = session.window.segmentsAtOnce;
   LoadTrayHintSetting(session);
 
   session.installFolder = ReadInstallFolder(session.programPath);

@@ -161,6 +161,11 @@ void TTntForm1::ConnectCommands() {
   for (const auto& [box, field] : OptionBindings())
     connect(box, &QCheckBox::toggled, this, [field = field](bool on) { *field = on; });
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int value) { session_.window.SpinEdit1 = value; });
+  // Read by each playlist task as it starts.
+  connect(SegmentsAtOnceEdit, &QSpinBox::valueChanged, this, [this](int value) {
+    session_.window.segmentsAtOnce = value;
+    session_.controls.segmentsAtOnce = value;
+  });
   connect(TntCheckBox10, &QCheckBox::toggled, this, [this](bool on) { session_.controls.closeFileCheck = on; });
   connect(TntCheckBox6, &QCheckBox::toggled, this, [this](bool on) { session_.controls.successSound = on; });
   // A merge pass running on its own thread reads this one as it goes.
@@ -230,6 +235,7 @@ void TTntForm1::ApplyState() {
   SpinEdit1->setValue(state.SpinEdit1);
   TntComboBox1->setCurrentIndex(state.TntComboBox1);
   SpinEdit2->setValue(state.SpinEdit2);
+  SegmentsAtOnceEdit->setValue(state.segmentsAtOnce);
   for (const auto& [box, field] : OptionBindings()) box->setChecked(*field);
   TntCheckBox8->setEnabled(state.TntCheckBox8Enabled);
   TntPanel2->setVisible(state.optionsVisible);

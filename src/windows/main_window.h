@@ -63,7 +63,7 @@ class TTntForm1 : public QMainWindow {
   QCheckBox *TntCheckBox9, *TntCheckBox8, *TntCheckBox13;
   // Options panel
   QWidget* TntPanel2;
-  QSpinBox *SpinEdit1, *SpinEdit2;
+  QSpinBox *SpinEdit1, *SpinEdit2, *SegmentsAtOnceEdit;
   QComboBox* TntComboBox1;
   QCheckBox *TntCheckBox11, *TntCheckBox5, *TntCheckBox4, *TntCheckBox2, *TntCheckBox1,
       *TntCheckBox6, *TntCheckBox7, *TntCheckBox3, *TntCheckBox10, *TntCheckBox12;

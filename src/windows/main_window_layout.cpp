@@ -200,6 +200,10 @@ QWidget* TTntForm1::BuildOptionsPanel() {
   SpinEdit2->setRange(0, 5);
   SpinEdit2->setValue(2);
   SpinEdit2->setSuffix("MB ");
+  SegmentsAtOnceEdit = new QSpinBox;
+  SegmentsAtOnceEdit->setRange(1, engine::kMostSegmentsAtOnce);
+  SegmentsAtOnceEdit->setValue(engine::kDefaultSegmentsAtOnce);
+  SegmentsAtOnceEdit->setToolTip("m3u8视频每个任务同时下载的分段数,1为逐个下载");
   const auto labelled = [](const QString& caption, QWidget* control, const QString& unit = {}) {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
@@ -227,6 +231,7 @@ QWidget* TTntForm1::BuildOptionsPanel() {
                               TntCheckBox6,  TntCheckBox7, TntCheckBox3, TntCheckBox10, TntCheckBox12};
   for (int i = 0; i < 10; ++i)
     grid->addWidget(const_cast<QCheckBox*>(order[i]), i % 3, 1 + i / 3);
+  grid->addWidget(labelled("m3u8同时下载分段数:", SegmentsAtOnceEdit), 1, 4);
   TntPanel2->setVisible(false);
   return TntPanel2;
 }

@@ -114,6 +114,12 @@ TEST_F(SettingsTest, TheDownloadCountReadsWithinOneToFive) {
     Load(QByteArray("[downloadset]\r\nmaxthread=") + stored + "\r\n");
     EXPECT_EQ(w().SpinEdit1, read) << stored;
   }
+  // Segments of a playlist at once: 4 unless set, at most 16.
+  for (const auto& [stored, read] : {std::pair{"", 4}, {"0", 1}, {"99", 16}, {"2", 2}}) {
+    session.window = MainWindowState();
+    Load(QByteArray("[downloadset]\r\nsegmentsatonce=") + stored + "\r\n");
+    EXPECT_EQ(w().segmentsAtOnce, read) << stored;
+  }
 }
 
 TEST_F(SettingsTest, SaveWritesEveryKeyAndSkipsThePlacementWhenMaximised) {
@@ -131,7 +137,7 @@ TEST_F(SettingsTest, SaveWritesEveryKeyAndSkipsThePlacementWhenMaximised) {
             (QStringList{"speedlimitid", "myCache", "maxthread", "successmusic", "fixflv",
                          "closefilecheck", "group", "allsuccessmusic", "aero", "autobing",
                          "autodelete", "autodel", "creatlink", "quittip", "autojiexi",
-                         "idinfilename", "artorinfilename"}));
+                         "segmentsatonce", "idinfilename", "artorinfilename"}));
   EXPECT_EQ(ini.Read("downloadset", "aero"), "3");
   EXPECT_EQ(ini.Read("downloadset", "speedlimitid"), "7");
   EXPECT_EQ(ini.Read("downloadset", "mycache"), "0");
