@@ -18,17 +18,23 @@ bool IsDigits(const QByteArray& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "<length>[@<offset>]"; nothing when it does not read or the range is beyond belief.
-std::optional<std::pair<qint64, std::optional<qint64>>> ReadRange(const QByteArray& text) {
+// A range as a tag gives it: "<length>[@<offset>]".
+struct RangeLine {
+  qint64 length = 0;
+  qint64 offset = -1;  // none given
+};
+
+// Nothing when it does not read or the range is beyond belief.
+std::optional<RangeLine> ReadRange(const QByteArray& text) {
   const qsizetype at = text.indexOf('@');
   const QByteArray length = at < 0 ? text : text.left(at);
   const QByteArray offset = at < 0 ? QByteArray() : text.mid(at + 1);
   if (!IsDigits(length) || (at >= 0 && !IsDigits(offset))) return std::nullopt;
-  const qint64 n = length.toLongLong();
-  const std::optional<qint64> o = at < 0 ? std::nullopt : std::optional(offset.toLongLong());
-  if (n <= 0 || n > platform::kLargestLength || o.value_or(0) > platform::kLargestLength)
+  RangeLine range{length.toLongLong(), at < 0 ? -1 : offset.toLongLong()};
+  if (range.length <= 0 || range.length > platform::kLargestLength ||
+      range.offset > platform::kLargestLength)
     return std::nullopt;
-  return std::pair(n, o);
+  return range;
 }
 
 QByteArray RangeText(const std::optional<HlsByteRange>& range) {
@@ -115,7 +121,7 @@ HlsPlaylist ReadPlaylist(const QByteArray& text, const QByteArray& base) {
   HlsEncryption encryption;
   qint64 sequence = 0;
   int map = -1;
-  std::optional<std::pair<qint64, std::optional<qint64>>> pendingRange;
+  std::optional<RangeLine> pendingRange;
   const auto unreadable = [&playlist](const QByteArray& line) {
     if (playlist.unreadableTag.isEmpty()) playlist.unreadableTag = line.left(200);
   };
@@ -145,7 +151,7 @@ HlsPlaylist ReadPlaylist(const QByteArray& text, const QByteArray& base) {
           continue;
         }
         HlsMap section{AbsoluteAddress(uri, base), std::nullopt, encryption, sequence};
-        if (range) section.range = HlsByteRange{range->first, range->second.value_or(0)};
+        if (range) section.range = HlsByteRange{range->length, std::max<qint64>(range->offset, 0)};
         playlist.maps.append(section);
         map = static_cast<int>(playlist.maps.size() - 1);
       }
@@ -160,7 +166,8 @@ HlsPlaylist ReadPlaylist(const QByteArray& text, const QByteArray& base) {
       const qint64 after = previous && previous->range && previous->address == address
                                ? previous->range->offset + previous->range->length
                                : 0;
-      segment.range = HlsByteRange{pendingRange->first, pendingRange->second.value_or(after)};
+      segment.range =
+          HlsByteRange{pendingRange->length, pendingRange->offset < 0 ? after : pendingRange->offset};
       pendingRange.reset();
     }
     playlist.segments.append(segment);
