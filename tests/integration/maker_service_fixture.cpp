@@ -104,6 +104,8 @@ MakerService::MakerService(const MakerServiceOptions& options) : salt_(options.s
   command.Text(" --media ").Arg(media_.path()).Text(" --catalogue ").Arg(catalogue_.path());
   command.Text(" --salt ").Arg(QString::fromLatin1(salt_)).Text(" --sites ").Arg(sitesFile);
   command.Text(" --port-file ").Arg(portFile);
+  if (options.connectionRate > 0)
+    command.Text(" --connection-rate ").Arg(QString::number(options.connectionRate));
   if (!command.Line() || !process_.Start(*command.Line())) Fail("the maker's service cannot start");
   QFile file(portFile);
   for (int waited = 0; !file.exists(); waited += 10) {

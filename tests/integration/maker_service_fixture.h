@@ -38,6 +38,7 @@ struct MakerServiceOptions {
   // Start from copies of the demo's catalogue and media (tools/maker-service/demo) instead of
   // empty folders.
   bool demo = false;
+  qint64 connectionRate = 0;  // bytes a second each connection carries at most; 0: no limit
 };
 
 // The maker's service as a child process on a free loopback port, serving a fresh media folder

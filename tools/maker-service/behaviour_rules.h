@@ -36,9 +36,15 @@ struct BehaviourRule {
 // Reads a rule from the parameters of a control request; nothing when a value does not parse.
 std::optional<BehaviourRule> RuleFromParams(const httplib::Request& request);
 
-// Rules by request path (decoded, without the query), shared by the server's threads.
+// Rules by request path (decoded, without the query), shared by the server's threads, and the
+// pace every answer's body keeps, fixed at start-up.
 class RuleBook {
  public:
+  explicit RuleBook(size_t connectionRate = 0) : connectionRate_(connectionRate) {}
+
+  // Bytes a second each connection carries at most; 0: no limit.
+  size_t connectionRate() const { return connectionRate_; }
+
   void Set(const std::string& path, const BehaviourRule& rule);
   // The rule of the request's path. A request the rule admits counts as one more of the path; a
   // new rule starts counting again.
@@ -46,6 +52,7 @@ class RuleBook {
   void Clear();
 
  private:
+  const size_t connectionRate_;
   mutable std::mutex mutex_;
   std::map<std::string, BehaviourRule> rules_;
   mutable std::map<std::string, size_t> requests_;

@@ -16,7 +16,7 @@ void RegisterFreshParse(httplib::Server& server, const Catalogue& catalogue,
           Answer refusal;
           refusal.status = 403;
           refusal.body = "bad signature";
-          SendAnswer(response, std::move(refusal));
+          SendAnswer(response, std::move(refusal), rules.connectionRate());
           return;
         }
         SendCatalogueText(request, response, rules,

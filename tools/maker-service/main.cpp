@@ -36,11 +36,13 @@ struct Options {
   std::filesystem::path sites;
   int port = 0;  // 0: any free port
   std::filesystem::path portFile;  // also gets the "port" line, for a starter without a pipe
+  size_t connectionRate = 0;  // bytes a second each connection carries at most; 0: no limit
 };
 
 int Usage() {
   std::cerr << "usage: maker-service --media <folder> [--catalogue <folder> --salt <32 hex>] "
-               "[--sites <ini file>] [--port <number>] [--port-file <path>]\n";
+               "[--sites <ini file>] [--port <number>] [--port-file <path>]\n"
+               "                     [--connection-rate <bytes per second>]\n";
   return 2;
 }
 
@@ -53,6 +55,12 @@ bool IsSalt(const std::string& text) {
 bool ReadPort(const std::string& text, int& port) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
   return error == std::errc() && end == text.data() + text.size() && port > 0 && port < 65536;
+}
+
+// A whole number of bytes a second; 0 leaves connections unlimited.
+bool ReadRate(const std::string& text, size_t& rate) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -70,6 +78,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     else if (option == "--port-file")
       options.portFile = argv[i + 1];
     else if (option == "--port" && ReadPort(argv[i + 1], options.port))
+      continue;
+    else if (option == "--connection-rate" && ReadRate(argv[i + 1], options.connectionRate))
       continue;
     else
       return std::nullopt;
@@ -98,7 +108,7 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-  maker::RuleBook rules;
+  maker::RuleBook rules(options->connectionRate);
   maker::RequestLog log;
   const maker::Catalogue catalogue(options->catalogue);
   const maker::SiteKeys siteKeys = maker::ReadSiteKeys(options->sites);

@@ -89,7 +89,7 @@ void SendMedia(const httplib::Request& request, httplib::Response& response,
   });
   // Ranges cut the body as sent (gzipped when the rule says so), unless the rule forces a status.
   if (fromFile && !rule.status) ApplyRange(request, answer);
-  SendAnswer(response, std::move(answer));
+  SendAnswer(response, std::move(answer), rules.connectionRate());
 }
 
 void RegisterMediaHost(httplib::Server& server, const std::filesystem::path& folder,

@@ -64,7 +64,7 @@ Answer AnswerUnderRule(const BehaviourRule& rule, const httplib::Request& reques
 void SendUnderRule(const httplib::Request& request, httplib::Response& response,
                    const RuleBook& rules, const std::function<Answer()>& ownAnswer) {
   const BehaviourRule rule = rules.Find(request).value_or(BehaviourRule{});
-  SendAnswer(response, AnswerUnderRule(rule, request, ownAnswer));
+  SendAnswer(response, AnswerUnderRule(rule, request, ownAnswer), rules.connectionRate());
 }
 
 }  // namespace maker

@@ -39,17 +39,17 @@ std::string ValueAsSent(const Request& request, const std::string& name) {
   return {};
 }
 
-void Refuse(Response& response) {
+void Refuse(const Players& players, Response& response) {
   Answer refusal;
   refusal.status = 403;
   refusal.body = "bad token";
-  SendAnswer(response, std::move(refusal));
+  SendAnswer(response, std::move(refusal), players.rules.connectionRate());
 }
 
 // Checked before any rule: rules shape the answers to right requests only.
 void SendMediaIf(bool holds, const Players& players, const Request& request, Response& response,
                  const std::string& mediaPath) {
-  if (!holds) return Refuse(response);
+  if (!holds) return Refuse(players, response);
   SendMedia(request, response, players.media, mediaPath, players.rules);
 }
 
@@ -122,11 +122,12 @@ void RegisterCto51(httplib::Server& server, const Players& players) {
   server.Get("/51cto/key", [players](const Request& request, Response& response) {
     const std::string lesson = Param(request, "lesson_id");
     if (Param(request, "sign") != Cto51Signature(lesson, players.keys.cto51Sign))
-      return Refuse(response);
+      return Refuse(players, response);
     SendText(players, request, response, "site-key-" + lesson);
   });
   server.Get("/51cto", [players](const Request& request, Response& response) {
-    if (Param(request, "key") != "site-key-" + Param(request, "lesson_id")) return Refuse(response);
+    if (Param(request, "key") != "site-key-" + Param(request, "lesson_id"))
+      return Refuse(players, response);
     const std::optional<std::string> hex =
         AesEcbHex(players.keys.cto51SegmentKey, players.keys.cto51Key);
     if (!hex) return SendText(players, request, response, "cto51_key is not 16 bytes", 500);
