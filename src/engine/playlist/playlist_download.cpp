@@ -9,12 +9,8 @@
 #include "engine/playlist/in_order_fetches.h"
 #include "engine/playlist/live_recording.h"
 #include "engine/run/shared_controls.h"
-#include "platform/clock.h"
 #include "platform/locale_codepage.h"
-#include "platform/replace_file.h"
 #include "service/address_escaping.h"
-#include "service/proxy_settings.h"
-#include "service/request_profile.h"
 
 namespace engine {
 namespace {
@@ -93,9 +89,7 @@ bool PlaylistDownload::Run() {
 }
 
 bool PlaylistDownload::Wait(qint64 ms) {
-  for (qint64 waited = 0; waited < ms && !w_.stopped(); waited += 100)
-    platform::AppClock().SleepMs(std::min<qint64>(100, ms - waited));
-  return !w_.stopped();
+  return WaitUnlessStopped(ms, w_.stopped);
 }
 
 bool PlaylistDownload::FetchPlaylistText(const QByteArray& address, QByteArray* text,

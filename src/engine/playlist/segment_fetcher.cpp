@@ -30,12 +30,6 @@ constexpr char kPlainSegmentAgent[] =
 constexpr char kEncryptedSegmentAgent[] =
     "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:26.0) Gecko/20100101";
 
-bool Wait(qint64 ms, const std::function<bool()>& stopped) {
-  for (qint64 waited = 0; waited < ms && !stopped(); waited += 100)
-    platform::AppClock().SleepMs(std::min<qint64>(100, ms - waited));
-  return !stopped();
-}
-
 // Where the body of a 206 answer starts: "bytes <first>-<last>/<size>"; -1 when it does not read.
 qint64 FirstByteOf(const QByteArray& contentRange) {
   const QByteArray value = contentRange.trimmed();
@@ -67,6 +61,12 @@ bool Prepend(const QByteArray& section, const QString& path) {
 
 }  // namespace
 
+bool WaitUnlessStopped(qint64 ms, const std::function<bool()>& stopped) {
+  for (qint64 waited = 0; waited < ms && !stopped(); waited += 100)
+    platform::AppClock().SleepMs(std::min<qint64>(100, ms - waited));
+  return !stopped();
+}
+
 SegmentResult SegmentFetcher::FetchPatiently(const SegmentJob& job, SegmentConnection& connection) {
   qint64 pauseMs = 1000;
   for (int tries = 1;; ++tries) {
@@ -85,7 +85,7 @@ SegmentResult SegmentFetcher::FetchPatiently(const SegmentJob& job, SegmentConne
              1);
       return SegmentResult::Fatal;
     }
-    if (!Wait(pauseMs, connection.stopped)) return SegmentResult::Stopped;
+    if (!WaitUnlessStopped(pauseMs, connection.stopped)) return SegmentResult::Stopped;
     pauseMs = std::min(pauseMs * 2, kLongestSegmentPauseMs);
   }
 }

@@ -17,6 +17,9 @@ namespace engine {
 
 enum class SegmentResult { Fetched, Failed, Stopped, Fatal, Skipped };
 
+// Waits on the application clock in short slices; false when `stopped` came meanwhile.
+bool WaitUnlessStopped(qint64 ms, const std::function<bool()>& stopped);
+
 // What one thread fetches segments with: a client of its own, whose connections are kept, and
 // when it must stop.
 struct SegmentConnection {
