@@ -43,16 +43,35 @@ void RenewPageTasks(Session& session, const QString& page, const QByteArray& qua
   }
 }
 
-void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
+// The rows whose status reads `status`.
+QList<int> RowsWithStatus(const Session& session, const QString& status) {
+  QList<int> rows;
+  for (int row = 0; row < session.list.RowCount(); ++row)
+    if (session.list.Row(row).cells[tasks::TaskRow::StatusCell] == status) rows << row;
+  return rows;
+}
+
+struct PageRenewal {
+  QString page;
+  QByteArray quality;
+  QList<QByteArray> fresh;
+};
+
+// False when "取消" ended the walk: then no task got new addresses and the rows that were
+// downloading before the pause start again.
+bool ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
                         const ReparseServices& services) {
   const int rows = session.list.RowCount();
+  const QList<int> downloading = RowsWithStatus(session, tasks::status::kDownloading);
+  const auto cancelled = [&services] { return services.cancelRequested && services.cancelRequested(); };
   if (services.showProgress) services.showProgress(rows - 1, QStringLiteral("正在暂停所有任务......"));
   if (services.pauseAll) services.pauseAll();
   platform::WaitWithEvents(kPauseWaitMs);
   QStringList handled;
+  QList<PageRenewal> renewals;
   const service::AlbumRequest request{session.deploy.service, session.deploy.salt,
                                       session.album.AlbumId, {}, session.deploy.contact};
-  for (int row = 0; row < rows; ++row) {
+  for (int row = 0; row < rows && !cancelled(); ++row) {
     const qint32 id = session.list.TaskIdOfRow(row);
     if (selectedRows.contains(row) && session.table.Contains(id)) {
       const tasks::Rmusic& task = session.table[id];
@@ -66,7 +85,7 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
                                                           platform::FromAnsi(quality)),
                              &answer)) {
         const QList<QByteArray> fresh = engine::ResponseRecordAddresses(platform::ToAnsi(answer));
-        if (!fresh.isEmpty()) RenewPageTasks(session, page, quality, fresh);
+        if (!fresh.isEmpty()) renewals.append({page, quality, fresh});
         handled << page;
       }
     }
@@ -76,6 +95,13 @@ void ReparseCustomAlbum(Session& session, const QList<int>& selectedRows,
       services.moveProgress(position, QStringLiteral("%1/%2").arg(position).arg(rows - 1));
   }
   if (services.closeProgress) services.closeProgress();
+  if (cancelled()) {
+    if (!downloading.isEmpty() && services.startRows) services.startRows(downloading);
+    return false;
+  }
+  for (const PageRenewal& renewal : renewals)
+    RenewPageTasks(session, renewal.page, renewal.quality, renewal.fresh);
+  return true;
 }
 
 }  // namespace
@@ -157,7 +183,7 @@ void RestartWithAlbum(Session& session, const ReparseServices& services) {
 void ReparseCommand(Session& session, const QList<int>& selectedRows,
                     const ReparseServices& services, bool ask) {
   if (IsCustomAlbum(session)) {
-    ReparseCustomAlbum(session, selectedRows, services);
+    if (!ReparseCustomAlbum(session, selectedRows, services)) return;
     if (!ask && services.startRows) {
       if (const QList<int> rows = RowsToStartAgain(session); !rows.isEmpty()) services.startRows(rows);
     }

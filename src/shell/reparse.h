@@ -26,6 +26,8 @@ struct ReparseServices {
   std::function<void(int maximum, const QString& label)> showProgress;
   std::function<void(int position, const QString& label)> moveProgress;
   std::function<void()> closeProgress;
+  // Whether the progress window's "取消" was pressed since it was shown.
+  std::function<bool()> cancelRequested;
   // The failure watch's tray balloon, and the focus it gives the re-parse button.
   std::function<void(const QString& title, const QString& text)> showFailureBalloon;
   // Whether the user can click that balloon to stop the countdown (a tray shows it); without,

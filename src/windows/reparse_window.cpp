@@ -16,12 +16,17 @@ TTntForm14::TTntForm14(QWidget* parent)
   TntProgressBar1->setGeometry(16, 44, 381, 29);
   TntButton1 = new QPushButton("取消", this);
   TntButton1->setGeometry(404, 44, 60, 29);
+  connect(TntButton1, &QPushButton::clicked, this, [this] {
+    cancelRequested_ = true;
+    TntLabel1->setText("正在取消......");
+  });
 }
 
 void TTntForm14::ShowWith(int maximum, const QString& label) {
   TntProgressBar1->setRange(0, std::max(0, maximum));
   TntProgressBar1->setValue(0);
   TntLabel1->setText(label);
+  cancelRequested_ = false;
   if (const QScreen* screen = QApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   show();

@@ -15,10 +15,15 @@ class TTntForm14 : public QWidget {
 
   void ShowWith(int maximum, const QString& label);
   void Move(int position, const QString& label);
+  // "取消" was pressed since the window was shown.
+  bool CancelRequested() const { return cancelRequested_; }
 
   QLabel* TntLabel1;
   QProgressBar* TntProgressBar1;
-  QPushButton* TntButton1;  // "取消": shown, without an action
+  QPushButton* TntButton1;  // "取消"
+
+ private:
+  bool cancelRequested_ = false;
 };
 
 }  // namespace windows

@@ -121,6 +121,31 @@ TEST_F(ReparseTest, ACustomAlbumAsksOncePerPageAndPoursTheAddressesIntoItsTasks)
   EXPECT_TRUE(started.isEmpty());
 }
 
+// "取消" ends the walk between pages: no task gets new addresses, and the rows the re-parse
+// paused while they downloaded go on; an unattended run starts nothing else.
+TEST_F(ReparseTest, CancelEndsTheWalkAndLeavesEveryTaskAsItWas) {
+  session.album.AlbumType = "2";
+  tasks::Rmusic& first = Task("http://site/p1");
+  Task("http://site/p2");
+  Task("http://site/p3");
+  session.list.SetCell(2, tasks::TaskRow::StatusCell, tasks::status::kDownloading);
+  answer = "<$>\n<U>http://new/1.flv\n<&>\n";
+  bool cancel = false;
+  services.cancelRequested = [&cancel] { return cancel; };
+  services.fetchText = [&](const QString& address, QString* text) {
+    requests << address;
+    *text = answer;
+    cancel = true;  // pressed while the first page was asked for
+    return true;
+  };
+
+  ReparseCommand(session, {0, 1, 2}, services, false);
+
+  EXPECT_EQ(requests.size(), 1);
+  EXPECT_EQ(first.Addresses.get(), tasks::AddressLines{"http://old/a.flv"});
+  EXPECT_EQ(startedRows, (QList<QList<int>>{{2}}));
+}
+
 // Pages are told apart whole: one whose address begins another's is asked for too.
 TEST_F(ReparseTest, ACustomAlbumAsksForEveryPageWhole) {
   session.album.AlbumType = "2";
