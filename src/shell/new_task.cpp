@@ -136,6 +136,7 @@ bool AcceptNewTask(Session& session, const NewTaskChoices& c, const std::functio
   w.TntCheckBox5 = c.desktopShortcut;
   w.idInFileName = c.idPrefix;
   w.sourceInFileName = c.sourcePrefix;
+  session.openNewTaskDialog = false;
   session.list.Clear();
   tasks::BuildTaskList(session.table, session.album, session.list,
                        {w.TntCheckBox13, session.localeId, &session.groupCounter});

@@ -107,7 +107,7 @@ struct Session {
   std::function<void()> runMergeTick;  // one pass of the merge tick, as its timer runs it
   // Shows "下载完毕自动关机" after the logic changed it (the window's; none without a window).
   std::function<void()> showShutdownSwitch;
-  bool openNewTaskDialog = false;
+  bool openNewTaskDialog = false;  // a first visit whose new task dialog is not accepted yet
   service::SiteSettings site;  // of the album's source; empty until fetched
   QString programPath;         // the running program file
   QStringList arguments;       // its command-line arguments

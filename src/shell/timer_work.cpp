@@ -10,8 +10,9 @@
 namespace app {
 
 void SaveListStateNow(Session& session) {
-  // In proxy-setup mode there is no album folder: nothing to save, and nowhere.
-  if (session.album.albumFolder.isEmpty()) return;
+  // In proxy-setup mode there is no album folder: nothing to save, and nowhere. A first visit
+  // counts once its new task dialog is accepted: a list state would skip the dialog next time.
+  if (session.album.albumFolder.isEmpty() || session.openNewTaskDialog) return;
   tasks::SaveListState(session.list, session.table, session.album.albumFolder);
 }
 

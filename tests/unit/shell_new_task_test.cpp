@@ -4,6 +4,8 @@
 
 #include "platform/registry.h"
 #include "shell/new_task.h"
+#include "shell/timer_work.h"
+#include "tasks/list_files.h"
 #include "support/shell_fixture.h"
 
 using namespace app;
@@ -52,6 +54,18 @@ TEST_F(NewTaskTest, WithoutPrefixesTheTitleAloneNamesEachFile) {
   EXPECT_FALSE(again.idPrefix);
   EXPECT_FALSE(again.sourcePrefix);
   EXPECT_TRUE(again.startNow);
+}
+
+// A first visit left by its dialog's "退出" or close box is no visit: no list state is written
+// until "开始" was accepted, so the next start shows the dialog again.
+TEST_F(NewTaskTest, TheListStateWaitsForTheFirstVisitsDialog) {
+  session.openNewTaskDialog = true;
+  QDir().mkpath(session.album.albumFolder);
+  SaveListStateNow(session);
+  EXPECT_FALSE(tasks::ReadListState(session.album.albumFolder));
+  ASSERT_TRUE(Accept(FillNewTask(session)));
+  SaveListStateNow(session);
+  EXPECT_TRUE(tasks::ReadListState(session.album.albumFolder));
 }
 
 TEST_F(NewTaskTest, FoldersThatCannotHoldTheAlbumAreRefused) {
