@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include "windows/window_keys.h"
+
 namespace windows {
 
 void UseBrowserAgent() {
@@ -54,6 +56,7 @@ TTntForm5::TTntForm5(QWidget* parent)
   connect(TntSpeedButton2, &QPushButton::clicked, EmbeddedWB1, &QWebEngineView::forward);
   connect(TntSpeedButton3, &QPushButton::clicked, EmbeddedWB1, &QWebEngineView::reload);
   connect(TntSpeedButton5, &QPushButton::clicked, this, &QWidget::close);
+  BindEnterAndEscape(this, nullptr);  // Enter belongs to the page
   connect(EmbeddedWB1, &QWebEngineView::titleChanged, this, [this](const QString& title) {
     if (!title.isEmpty()) setWindowTitle(title);
   });

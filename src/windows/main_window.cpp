@@ -1,12 +1,16 @@
 #include "windows/main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QTextEdit>
 
 #include "platform/locale_codepage.h"
 #include "platform/shell_open.h"
@@ -72,6 +76,7 @@ ReparseServices TTntForm1::BuildReparseServices() {
   services.closeProgress = [this] {
     if (reparseWindow_) reparseWindow_->hide();
   };
+  services.cancelRequested = [this] { return reparseWindow_ && reparseWindow_->CancelRequested(); };
   services.showFailureBalloon = [this](const QString& title, const QString& text) {
     ShowBalloon(title, QString(text).replace('\r', '\n'), QSystemTrayIcon::Critical, 60000);
     TntBitBtn5->setFocus();
@@ -360,9 +365,12 @@ bool TTntForm1::eventFilter(QObject* watched, QEvent* event) {
   const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
   if (!key) return QMainWindow::eventFilter(watched, event);
   const auto* press = static_cast<QKeyEvent*>(event);
-  // The window sees its keys before any control: Ctrl+A selects every row wherever the focus is.
+  // The window sees its keys before any control: Ctrl+A selects every row, unless the focus is in
+  // a field whose text it selects.
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (press->matches(QKeySequence::SelectAll) && widget && widget->window() == this) {
+  const bool textField = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                         qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget);
+  if (press->matches(QKeySequence::SelectAll) && widget && widget->window() == this && !textField) {
     if (event->type() == QEvent::KeyPress) {
       ListView1->selectAll();
       ListView1->setFocus();

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/clock.h"
+#include "windows/folder_picker.h"
 #include "platform/dialog_service.h"
 #include "postproc/tool_launchers.h"
 #include "shell/merge_tick.h"
@@ -183,8 +183,7 @@ void TTntForm8::OfferStandalone() {
 }
 
 void TTntForm8::ChooseOutputFolder() {
-  const QString chosen = QFileDialog::getExistingDirectory(this, "请选择保存合并视频文件的目录：\n",
-                                                           TntEdit1->text());
+  const QString chosen = PickFolder(this, "请选择保存合并视频文件的目录：\n", TntEdit1->text());
   if (chosen.trimmed().isEmpty()) return;
   QString folder = chosen.trimmed();
   if (!folder.endsWith('/')) folder += '/';

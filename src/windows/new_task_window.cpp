@@ -1,12 +1,13 @@
 #include "windows/new_task_window.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/process_end.h"
+#include "windows/folder_picker.h"
+#include "windows/window_keys.h"
 
 namespace windows {
 namespace {
@@ -79,6 +80,7 @@ TTntForm13::TTntForm13(app::Session& session, std::function<void()> startAll, QW
   connect(TntCheckBox1, &QCheckBox::clicked, this, [this](bool on) { TntCheckBox5->setEnabled(on); });
   connect(TntButton1, &QPushButton::clicked, this, &TTntForm13::TntButton1Click);
   connect(TntButton2, &QPushButton::clicked, this, &TTntForm13::TntButton2Click);
+  BindEnterAndEscape(this, TntButton2);
   connect(TntButton3, &QPushButton::clicked, this, [] { platform::EndProcessNow(0); });
   if (const QScreen* screen = QApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -113,8 +115,8 @@ app::NewTaskChoices TTntForm13::Choices() const {
 }
 
 void TTntForm13::TntButton1Click() {
-  const QString chosen = QFileDialog::getExistingDirectory(
-      this, "请选择保存下载视频文件的目录：\n\n注意:不要直接下载视频到移动磁盘", TntEdit1->text());
+  const QString chosen =
+      PickFolder(this, "请选择保存下载视频文件的目录：\n\n注意:不要直接下载视频到移动磁盘", TntEdit1->text());
   if (chosen.isEmpty()) return;
   app::NewTaskChoices c = Choices();
   app::ChooseNewTaskFolder(session_, c, chosen);

@@ -10,6 +10,7 @@
 #include "dispatch/plan_file.h"
 #include "platform/dialog_service.h"
 #include "shell/plan_tick.h"
+#include "windows/window_keys.h"
 
 namespace windows {
 namespace {
@@ -67,6 +68,7 @@ TTntForm15::TTntForm15(app::Session& session, QWidget* parent)
   TntButton2->setGeometry(336, 298, 86, 30);
   connect(TntButton1, &QPushButton::clicked, this, &TTntForm15::Confirm);
   connect(TntButton2, &QPushButton::clicked, this, &QWidget::close);
+  BindEnterAndEscape(this, TntButton1);
 }
 
 void TTntForm15::Open() {
@@ -135,6 +137,8 @@ TTntForm16::TTntForm16(app::Session& session, std::function<void()> startAll,
     Finish();
   });
   connect(TntButton2, &QPushButton::clicked, this, &TTntForm16::Finish);
+  // Enter takes the safe way out of a countdown, not the action.
+  BindEnterAndEscape(this, TntButton2);
 }
 
 void TTntForm16::Start() {
@@ -170,6 +174,7 @@ TTntForm12::TTntForm12(app::Session& session, std::function<void()> terminate, Q
                                        [this] { close(); }, terminate});
   });
   connect(TntButton1, &QPushButton::clicked, this, &QWidget::close);
+  BindEnterAndEscape(this, TntButton1);
 }
 
 void TTntForm12::Start() {

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "platform/dialog_service.h"
+#include "windows/window_keys.h"
 
 namespace windows {
 
@@ -50,6 +51,7 @@ TTntForm6::TTntForm6(app::Session& session, std::function<void()> terminate,
     app::ProxySwitchChanged(disabled);
   });
   connect(TntButton1, &QPushButton::clicked, this, &TTntForm6::Save);
+  BindEnterAndEscape(this, TntButton1);
   connect(TntButton2, &QPushButton::clicked, this, [this] {
     const bool setupMode = session_.proxySetupMode;
     session_.proxySetupMode = false;

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "dispatch/plan_file.h"
 #include "platform/clock.h"
@@ -17,6 +18,7 @@
 #include "windows/new_task_window.h"
 #include "windows/plan_windows.h"
 #include "windows/proxy_window.h"
+#include "windows/reparse_window.h"
 #include "windows/startup_window.h"
 
 using namespace app;
@@ -217,13 +219,18 @@ TEST_F(WindowTest, OptionsHoldFromTheMomentTheyChange) {
   EXPECT_EQ(session.controls.closeFileCheck.load(), session.window.TntCheckBox10);
 }
 
-// The window sees Ctrl+A before any of its controls.
-TEST_F(WindowTest, CtrlAInAnyControlSelectsEveryRow) {
+// Ctrl+A selects a field's text where the focus is in one, else every row.
+TEST_F(WindowTest, CtrlASelectsTheFieldsTextOrEveryRow) {
   TTntForm1 window(session, {});
   OpenWith(window);
   QTest::keyClick(window.TntEdit1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(window.SelectedRows().isEmpty());
+  EXPECT_EQ(window.TntEdit1->selectedText(), window.TntEdit1->text());
+  QTest::keyClick(window.SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(window.SelectedRows().isEmpty());
+
+  QTest::keyClick(window.TntCheckBox9, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(window.SelectedRows(), (QList<int>{0, 1, 2}));
-  EXPECT_TRUE(window.TntEdit1->selectedText().isEmpty());
 }
 
 // Selected rows keep a strong background and white text, so they stay readable.
@@ -321,6 +328,62 @@ TEST_F(WindowTest, TheNewTaskDialogKeepsARefusedFolderOpenAndStartsOnAGoodOne) {
   EXPECT_EQ(started.count(), 1);
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(session.window.TntEdit1, testing_support::SandboxHome() + "good/");
+}
+
+// Our windows are no dialogs, yet Enter presses their default button (or the focused one) and Esc
+// closes them as their close box does.
+TEST_F(WindowTest, EnterPressesTheDefaultButtonAndEscCloses) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  windows::TTntForm13 dialog(session, [] {});
+  dialog.show();
+  QSignalSpy started(dialog.TntButton2, &QPushButton::clicked);
+  QTest::keyClick(dialog.TntEdit1, Qt::Key_Return);
+  EXPECT_EQ(started.count(), 1);
+  dialog.show();
+  QTest::keyClick(dialog.TntCheckBox3, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+
+  window.TntBitBtn11->click();
+  auto* proxy = window.findChild<windows::TTntForm6*>();
+  ASSERT_TRUE(proxy);
+  QSignalSpy saved(proxy->TntButton1, &QPushButton::clicked);
+  QSignalSpy closedByButton(proxy->TntButton2, &QPushButton::clicked);
+  proxy->TntButton2->setFocus();
+  QTest::keyClick(proxy->TntButton2, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(closedByButton.count(), 1);  // the focused button, not the default one
+  EXPECT_EQ(saved.count(), 0);
+  proxy->show();
+  QTest::keyClick(proxy, Qt::Key_Escape);
+  EXPECT_FALSE(proxy->isVisible());
+}
+
+// A title bar holds one line: the folder chooser's prompt comes without its line breaks.
+TEST_F(WindowTest, TheFolderChoosersTitleIsOneLine) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  windows::TTntForm13 dialog(session, [] {});
+  dialog.show();
+  QString title;
+  QTimer::singleShot(0, [&title] {
+    if (QWidget* chooser = QApplication::activeModalWidget()) {
+      title = chooser->windowTitle();
+      chooser->close();
+    }
+  });
+  dialog.TntButton1->click();
+  EXPECT_EQ(title, "请选择保存下载视频文件的目录： 注意:不要直接下载视频到移动磁盘");
+}
+
+// The re-parse window's "取消" asks the walk to stop; a new showing starts without it.
+TEST_F(WindowTest, TheReparseWindowsCancelIsHeard) {
+  windows::TTntForm14 progress;
+  progress.ShowWith(3, "正在暂停所有任务......");
+  EXPECT_FALSE(progress.CancelRequested());
+  QTest::mouseClick(progress.TntButton1, Qt::LeftButton);
+  EXPECT_TRUE(progress.CancelRequested());
+  progress.ShowWith(3, "again");
+  EXPECT_FALSE(progress.CancelRequested());
 }
 
 TEST_F(WindowTest, SplashCancelEndsOnlyWhenConfirmed) {

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "windows/window_keys.h"
+
 namespace bing {
 
 namespace {
@@ -64,6 +66,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
   connect(clear, &QPushButton::clicked, files_, &QListWidget::clear);
   connect(browse, &QPushButton::clicked, this, &Window::BrowseOutput);
   connect(start_, &QPushButton::clicked, this, &Window::Start);
+  windows::BindEnterAndEscape(this, start_);
   connect(cancel_, &QPushButton::clicked, this, [this] {
     job_->Cancel();
     cancel_->setEnabled(false);
