@@ -178,6 +178,11 @@ DownloadRun::EntryOutcome DownloadRun::TryEntry() {
       return EntryOutcome::Left;
     if (outcome == result::kComplete) outcome = ValidateFile(outcome);
     if (outcome == result::kComplete) return EntryOutcome::Succeeded;
+    // A pause ends the attempt as an abort would; it is no failure of the address to log.
+    if (Stopped()) {
+      env.branches->SaveLiveRecording(*this);
+      return EntryOutcome::EndRun;
+    }
     const AfterFailure next = HandleFailedAttempt(outcome);
     if (next == AfterFailure::EndRun) return EntryOutcome::EndRun;
     if (family == SourceFamily::Pptv && !Stopped() && !RepairPptvKey(*this)) {

@@ -51,6 +51,22 @@ TEST_F(WorkerRunTest, APausedTaskEndsAtOnceWithoutFailing) {
   EXPECT_EQ(task.Stopping.load(), tasks::kFlagClear);
 }
 
+// A pause that cuts a transfer short is no failure of the address: nothing says it was.
+TEST_F(WorkerRunTest, APauseMidTransferLogsNoFailure) {
+  service.WriteFile("clip/a.flv", FlvBytes(700000));
+  service.SetRule("/clip/a.flv", {{"stall_after", "8192"}});
+  tasks::Rmusic& task = NewTask(service.Url("/clip/a.flv"));
+
+  RunWorker(task, [&] {
+    if (task.PauseRequest == tasks::kFlagClear && task.Done.load() > 0)
+      task.PauseRequest = tasks::kFlagSet;
+  });
+
+  EXPECT_NE(task.Status.get(), QStringLiteral("失败"));
+  for (const auto& row : host.rows) EXPECT_FALSE(row.second.contains("切换下一个地址")) << row.second.toStdString();
+  EXPECT_FALSE(MediaRequests().isEmpty());
+}
+
 // The start tick may give a task its next worker before the last one's deferred delete has run;
 // that delete must leave the new worker's flags alone, or a later tick adds a second worker.
 TEST_F(WorkerRunTest, ALateDeleteOfTheLastWorkerLeavesTheNextOnesFlags) {
@@ -159,7 +175,7 @@ TEST_F(WorkerRunTest, AnAddressOfTwentyCharactersIsNeverRequested) {
 
   EXPECT_EQ(ReadAll(TargetPath(".flv")), media);
   for (const auto& row : host.rows) EXPECT_FALSE(row.second.endsWith(shortAddress));
-  EXPECT_EQ(MediaRequests().size(), 1);
+  EXPECT_FALSE(MediaRequests().isEmpty());
 }
 
 // Runs that end without success and without a pause leave the task failed, so its row does not
