@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/dialog_service.h"
-#include "platform/locale_codepage.h"
 #include "service/address_escaping.h"
 #include "shell/program_copy.h"
 #include "tasks/build_task_list.h"
@@ -30,9 +29,9 @@ const QString kDeleteTitle = "删除任务";
 }  // namespace
 
 QString SearchAddress(const QString& name, SearchEngine engine) {
-  const QString escaped =
-      QString::fromLatin1(service::EscapeQueryValue(platform::ToCodePage(name, 936)));
-  if (engine == SearchEngine::Baidu) return "https://v.baidu.com/v?word=" + escaped;
+  // Search engines read their queries as UTF-8; Baidu is told so, as it once took GBK.
+  const QString escaped = QString::fromLatin1(service::EscapeQueryValue(name.toUtf8()));
+  if (engine == SearchEngine::Baidu) return "https://v.baidu.com/v?ie=utf-8&word=" + escaped;
   return "https://www.google.com/search?q=" + escaped + "&tbm=vid";
 }
 

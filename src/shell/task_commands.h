@@ -55,7 +55,7 @@ class TaskCommands {
   DesktopEffects effects_;
 };
 
-// The address of a web search for a name (code page 936, escaped).
+// The address of a web search for a name (UTF-8, escaped).
 QString SearchAddress(const QString& name, SearchEngine engine);
 
 }  // namespace app

@@ -220,11 +220,11 @@ TEST_F(CommandsTest, RowCommandsOpenCopyAndSearch) {
   EXPECT_EQ(opened, (QStringList{session.album.albumFolder,
                                  "path:" + session.album.albumFolder + "base0.flv.bc",
                                  "http://127.0.0.1/v?id=1",
-                                 "https://v.baidu.com/v?word=%B5%DA0004%B6%CE",
-                                 "https://www.google.com/search?q=%B5%DA0004%B6%CE&tbm=vid"}));
+                                 "https://v.baidu.com/v?ie=utf-8&word=%E7%AC%AC0004%E6%AE%B5",
+                                 "https://www.google.com/search?q=%E7%AC%AC0004%E6%AE%B5&tbm=vid"}));
   EXPECT_EQ(clipboard, "http://127.0.0.1/a.flv");
   EXPECT_EQ(SearchAddress("a b-c.d_e/f", SearchEngine::Baidu),
-            "https://v.baidu.com/v?word=a%20b-c.d_e%2Ff");
+            "https://v.baidu.com/v?ie=utf-8&word=a%20b-c.d_e%2Ff");
 }
 
 // A page address from the service is opened only when it is a web page.
