@@ -19,6 +19,11 @@ std::optional<QString> IdentifyAndFetchAlbum(Session& session, StartupView& spla
   const auto identity =
       service::IdentifyAlbum(session.programPath, session.arguments, session.deploy.contact);
   if (!identity) return std::nullopt;
+  // A second start of an open album brings the first to the front instead.
+  if (!session.albumInstance.Claim(identity->AlbumId)) {
+    if (session.headless) platform::Inform(QStringLiteral("该专辑已经在另一个下载器中打开: ") + identity->AlbumId);
+    return std::nullopt;
+  }
   session.album.AlbumId = identity->AlbumId;
   session.album.AlbumFormat = identity->AlbumFormat;
   if (identity->downloadFolder) session.window.TntEdit1 = *identity->downloadFolder;

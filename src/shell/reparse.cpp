@@ -161,6 +161,8 @@ void Restart(Session& session, const ReparseServices& services, const QString& o
   static const QRegularExpression kSplitting(QStringLiteral(R"([\s"\\\x{0}])"));
   QString why = QStringLiteral("专辑参数含有空白、引号或反斜杠");
   const bool plain = !session.album.AlbumId.contains(kSplitting) && !quality.contains(kSplitting);
+  // The copy takes the album over: it must find it free.
+  if (plain) session.albumInstance.Release();
   if (!plain || (services.startProgram &&
                  !services.startProgram(ProgramCopyPath(session),
                                         "myqorvi://dud00" + session.album.AlbumId + "/   " + quality +
@@ -168,6 +170,7 @@ void Restart(Session& session, const ReparseServices& services, const QString& o
                                         &why))) {
     // This instance stays: ending it would leave the album with no program at all.
     session.log.Add(QStringLiteral("无法启动程序副本,未重新解析: ") + why, 1);
+    session.albumInstance.Claim(session.album.AlbumId);
     session.timers.StartAll();
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/plan_countdowns.h"
+#include "platform/album_instance.h"
 #include "engine/run/engine_settings.h"
 #include "platform/deploy_config.h"
 #include "postproc/merge_setup.h"
@@ -83,6 +84,7 @@ struct Session {
   MainWindowState window;
   MainTimers timers;
   platform::DeployConfig deploy;
+  platform::AlbumInstance albumInstance;  // this album runs in one program at a time
 
   int localeId = 0;
   QString toolFolder;

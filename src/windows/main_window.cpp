@@ -176,6 +176,8 @@ void TTntForm1::ConnectCommands() {
   // A merge pass running on its own thread reads this one as it goes.
   connect(TntCheckBox8, &QCheckBox::toggled, this, [this](bool on) { session_.merge.deleteSources = on; });
   connect(&session_.timers.Timer5, &QTimer::timeout, this, &TTntForm1::ShowStatusTexts);
+  connect(&session_.albumInstance, &platform::AlbumInstance::FrontRequested, this,
+          &TTntForm1::RestoreFromTray);
 }
 
 void TTntForm1::ShowStatusTexts() {

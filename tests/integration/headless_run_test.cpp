@@ -209,6 +209,26 @@ TEST_F(HeadlessRunTest, AProgramFileWithoutAnAlbumEndsStartUp) {
   EXPECT_TRUE(output.contains("文件名被非法修改")) << output.toStdString();
 }
 
+// One program per album: a second start while the first downloads ends at once with the reason
+// and status 2; the first goes on.
+TEST_F(HeadlessRunTest, ASecondStartOfAnOpenAlbumEndsWithStatusTwo) {
+  service.SetRule("/youku/9001-0001.flv", {{"stall_after", "1000"}});
+  const QString album = testing_support::SandboxHome() + "FDownload/演示专辑/";
+  QProcess first;
+  integration::StartHeadless(first, album, "dud00123.exe");
+  integration::WaitUntil(first, [&] {
+    const QList<integration::RecordedRequest> requests = service.Requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [](const auto& r) { return r.target.startsWith("/youku/9001-0001.flv"); });
+  });
+
+  QByteArray output;
+  EXPECT_EQ(Run(album, "dud00123.exe", &output), 2);
+  EXPECT_TRUE(output.contains("该专辑已经在另一个下载器中打开")) << output.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  integration::KillNow(first);
+}
+
 TEST_F(HeadlessRunTest, FailedSegmentsGiveStatusOne) {
   service.SetRule("/youku/9001-0002.flv", {{"status", "404"}});
   const QString album = testing_support::SandboxHome() + "FDownload/演示专辑/";

@@ -1,6 +1,7 @@
 #include "support/sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace testing_support {
@@ -23,6 +24,10 @@ void ResetSandbox() {
   qputenv("XDG_DATA_HOME", (home + ".local/share").toUtf8());
   qputenv("XDG_CONFIG_HOME", (home + ".config").toUtf8());
   qputenv("XDG_DESKTOP_DIR", (home + "Desktop").toUtf8());
+  // The runtime folder holds each album's lock: the user's alone, as the desktop makes it.
+  QDir().mkpath(home + ".run");
+  QFile::setPermissions(home + ".run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", (home + ".run").toUtf8());
 }
 
 }  // namespace testing_support
