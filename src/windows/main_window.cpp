@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -364,6 +365,11 @@ void TTntForm1::changeEvent(QEvent* event) {
 }
 
 bool TTntForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Only a change of width: a scroll bar that comes or goes changes the height alone.
+  if (event->type() == QEvent::Resize && watched == ListView1->viewport()) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) FitColumns();
+  }
   const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
   if (!key) return QMainWindow::eventFilter(watched, event);
   const auto* press = static_cast<QKeyEvent*>(event);

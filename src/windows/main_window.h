@@ -81,6 +81,8 @@ class TTntForm1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The task list's columns fitted to its width.
+  void FitColumns();
 
  private:
   // The widgets and their places.

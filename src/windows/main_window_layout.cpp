@@ -15,6 +15,7 @@ namespace app {
 namespace {
 
 constexpr int kColumnWidths[] = {75, 150, 125, 100, 100, 75, 100, 100, 75};
+static_assert(std::size(kColumnWidths) == tasks::TaskListModel::ColumnCount);
 
 // The handle dark on a light groove: the toolkit's own style draws a light handle on a darker
 // groove, so the bar seemed to run backwards (its handle looked like the empty part).
@@ -236,6 +237,22 @@ QWidget* TTntForm1::BuildOptionsPanel() {
   return TntPanel2;
 }
 
+void TTntForm1::FitColumns() {
+  // The columns keep their proportions and fill the list's width: at the default size the last
+  // one ("状态") is in view, and a larger window widens them all.
+  // Below six tenths of their design they would cut their texts: the list scrolls instead.
+  int designed = 0;
+  for (const int width : kColumnWidths) designed += width;
+  const int available = std::max(ListView1->viewport()->width(), designed * 6 / 10);
+  int given = 0;
+  for (int column = 0; column < tasks::TaskListModel::ColumnCount; ++column) {
+    const bool last = column == tasks::TaskListModel::ColumnCount - 1;
+    const int width = last ? available - given : kColumnWidths[column] * available / designed;
+    ListView1->setColumnWidth(column, width);
+    given += width;
+  }
+}
+
 void TTntForm1::BuildTaskList() {
   ListView1 = new QTreeView;
   session_.list.SetStatusIcons(StatusIcons());
@@ -256,8 +273,7 @@ void TTntForm1::BuildTaskList() {
       "QTreeView::item { border-right: 1px solid #E4E8EE; border-bottom: 1px solid #E4E8EE; }"
       "QTreeView::item:selected { background: #3D7DD8; color: white; }" +
       QString(kScrollBars));
-  for (int column = 0; column < tasks::TaskListModel::ColumnCount; ++column)
-    ListView1->setColumnWidth(column, kColumnWidths[column]);
+  FitColumns();
   qApp->installEventFilter(this);  // window-wide keys, the list's among them
   // A regrouping (delete) rebuilds the view's groups.
   connect(&session_.list, &QAbstractItemModel::modelReset, this, &TTntForm1::ShowGroups);

@@ -71,8 +71,10 @@ TEST_F(WindowTest, StartUpFillsTheSplashAndTheWindowShowsTheGroupedList) {
   window.show();
   EXPECT_EQ(window.windowTitle(), "海贼王 - Vemlor Tesra v0.4.8.10 正式版");
   QTreeView* list = window.ListView1;
-  const int widths[] = {75, 150, 125, 100, 100, 75, 100, 100, 75};
-  for (int column = 0; column < 9; ++column) EXPECT_EQ(list->columnWidth(column), widths[column]);
+  // The designed widths, in proportion to the list's width.
+  const int widths[] = {75, 150, 125, 100, 100, 75, 100, 100};
+  for (int column = 0; column < 8; ++column)
+    EXPECT_EQ(list->columnWidth(column), widths[column] * list->viewport()->width() / 900);
   EXPECT_EQ(list->model()->headerData(8, Qt::Horizontal).toString(), "状态");
 
   const QModelIndex firstGroup = list->model()->index(0, 0);
@@ -233,6 +235,27 @@ TEST_F(WindowTest, CtrlASelectsTheFieldsTextOrEveryRow) {
   EXPECT_EQ(window.SelectedRows(), (QList<int>{0, 1, 2}));
 }
 
+// The list's columns fit its width at the default size ("状态" in view) and widen with the window.
+TEST_F(WindowTest, TheColumnsFitTheListAndStretchWithTheWindow) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  const auto columnsWidth = [&window] {
+    int sum = 0;
+    for (int column = 0; column < window.ListView1->header()->count(); ++column)
+      sum += window.ListView1->columnWidth(column);
+    return sum;
+  };
+  for (const int width : {1024, 1600}) {
+    SCOPED_TRACE(width);
+    window.resize(width, 600);
+    QCoreApplication::processEvents();
+    const int viewport = window.ListView1->viewport()->width();
+    EXPECT_EQ(columnsWidth(), viewport);
+    EXPECT_GT(window.ListView1->columnWidth(tasks::TaskListModel::ColStatus), 40);
+  }
+  EXPECT_GT(window.ListView1->columnWidth(0), 75);  // wider than designed at 1600
+}
+
 // Selected rows keep a strong background and white text, so they stay readable.
 TEST_F(WindowTest, SelectedRowsStayReadable) {
   TTntForm1 window(session, {});
@@ -259,6 +282,8 @@ TEST_F(WindowTest, TheListsScrollBarShowsWhereTheListIs) {
   TTntForm1 window(session, {});
   OpenWith(window);
   window.resize(700, 500);
+  QTest::qWait(50);
+  window.ListView1->setColumnWidth(1, 2000);  // widened by hand past the list's width
   QTest::qWait(50);
   QScrollBar* bar = window.ListView1->horizontalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
