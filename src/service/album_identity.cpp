@@ -1,5 +1,6 @@
 #include "service/album_identity.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "platform/dialog_service.h"
@@ -17,10 +18,15 @@ QString CutBefore(const QString& text, QChar mark) {
   return at < 0 ? text : text.left(at);
 }
 
-QString FolderAbove(const QString& programPath) {
+// The download folder when the program is a copy in its album folder. A copy run from a folder
+// of the home folder (the browser's downloads, say) has the home folder above it, which is no
+// place to download into, nor is anything above it.
+std::optional<QString> FolderAbove(const QString& programPath) {
   const QString folder = QFileInfo(programPath).absolutePath();
-  const QString path = folder == "/" ? folder : QFileInfo(folder).path();
-  return path.endsWith('/') ? path : path + '/';
+  QString path = folder == "/" ? folder : QFileInfo(folder).path();
+  if (!path.endsWith('/')) path += '/';
+  if ((QDir::homePath() + '/').startsWith(path)) return std::nullopt;
+  return path;
 }
 
 }  // namespace
@@ -35,8 +41,7 @@ std::optional<AlbumIdentity> IdentifyAlbum(const QString& programPath, const QSt
   } else {
     identity.AlbumId = WithoutFirst(WithoutFirst(arguments[0], "myqorvi://dud00"), "/");
     identity.AlbumFormat = arguments.value(1);
-    if (!identity.AlbumFormat.trimmed().isEmpty())
-      identity.downloadFolder = FolderAbove(programPath);
+    if (!identity.AlbumFormat.trimmed().isEmpty()) identity.downloadFolder = FolderAbove(programPath);
   }
   identity.AlbumId = CutBefore(CutBefore(identity.AlbumId, '['), '(');
   bool isNumber = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "platform/dialog_service.h"
 #include "service/album_identity.h"
 #include "service/site_settings.h"
@@ -18,7 +20,10 @@ TEST(IdentifyAlbumTest, FromTheProgramNameOrTheArguments) {
       {"/dl/album/dud00123(2).exe", {}, "123", "", "/dl/"},
       {"/dl/album/dud00123[2].exe", {}, "123", "", "/dl/"},
       {"/dl/album/dud00123[1](2).exe", {}, "123", "", "/dl/"},
-      {"/dud00123.exe", {}, "123", "", "/"},
+      // Above the home folder, or the home folder itself, is no download folder.
+      {"/dud00123.exe", {}, "123", "", std::nullopt},
+      {QDir::homePath() + "/下载/dud00123.exe", {}, "123", "", std::nullopt},
+      {QDir::homePath() + "/视频/album/dud00123.exe", {}, "123", "", QDir::homePath() + "/视频/"},
       {"/opt/tesra", {"myqorvi://dud00123/"}, "123", "", std::nullopt},
       {"/opt/qorvi/bin/tesra", {"myqorvi://dud00123/", "super"}, "123", "super", "/opt/qorvi/"},
       {"/opt/tesra", {"myqorvi://dud00456(1)/", "  "}, "456", "  ", std::nullopt},
