@@ -82,6 +82,7 @@ void ReadDownloadKeys(const SettingsReader& reader, Session& session) {
   if (reader.Text("closefilecheck") == "1") w.TntCheckBox10 = true;
   w.idInFileName = reader.Text("idinfilename") != "0";
   w.sourceInFileName = reader.Text("artorinfilename") != "0";
+  w.optionsVisible = reader.Text("moresettings") == "1";
   reader.ReadNumber("segmentsatonce", &w.segmentsAtOnce);
   w.segmentsAtOnce = std::clamp(w.segmentsAtOnce, 1, engine::kMostSegmentsAtOnce);
 }
@@ -116,6 +117,7 @@ void WriteDownloadKeys(platform::IniProfile& ini, const MainWindowState& w, bool
   write("quittip", Switch(w.TntCheckBox4));
   write("autojiexi", Switch(w.TntCheckBox3));
   write("segmentsatonce", QString::number(w.segmentsAtOnce));
+  write("moresettings", Switch(w.optionsVisible));
   if (full) {
     write("idinfilename", Switch(w.idInFileName));
     write("artorinfilename", Switch(w.sourceInFileName));

@@ -185,7 +185,8 @@ void TTntForm1::ShowStatusTexts() {
   statusPanels[0]->setText(session_.status.panel0);
   statusPanels[1]->setText(session_.status.panel1);
   statusPanels[2]->setText(session_.status.panel2);
-  trayIcon->setToolTip(session_.status.trayTip);
+  // The tip's lines end in carriage returns, which a desktop's tray shows as blanks.
+  trayIcon->setToolTip(QString(session_.status.trayTip).replace('\r', '\n'));
 }
 
 void TTntForm1::ShowTaskMenu(const QPoint& at) {
@@ -247,6 +248,7 @@ void TTntForm1::ApplyState() {
   for (const auto& [box, field] : OptionBindings()) box->setChecked(*field);
   TntCheckBox8->setEnabled(state.TntCheckBox8Enabled);
   TntPanel2->setVisible(state.optionsVisible);
+  TntBitBtn19->setText(state.optionsVisible ? "隐藏更多设置" : "显示更多设置");
   TntPanel6->setVisible(state.logPaneVisible);
   PageControl1->setCurrentIndex(0);
 

@@ -128,6 +128,7 @@ TEST_F(SettingsTest, SaveWritesEveryKeyAndSkipsThePlacementWhenMaximised) {
   session.window.TntCheckBox11 = false;
   session.window.TntComboBox1 = 7;
   session.window.SpinEdit2 = 0;
+  session.window.optionsVisible = true;
   SaveSettings(session);
   const platform::IniProfile ini(SettingsPath(session));
   EXPECT_EQ(ini.Read("mainform", "max"), "true");
@@ -137,10 +138,14 @@ TEST_F(SettingsTest, SaveWritesEveryKeyAndSkipsThePlacementWhenMaximised) {
             (QStringList{"speedlimitid", "myCache", "maxthread", "successmusic", "fixflv",
                          "closefilecheck", "group", "allsuccessmusic", "aero", "autobing",
                          "autodelete", "autodel", "creatlink", "quittip", "autojiexi",
-                         "segmentsatonce", "idinfilename", "artorinfilename"}));
+                         "segmentsatonce", "moresettings", "idinfilename", "artorinfilename"}));
   EXPECT_EQ(ini.Read("downloadset", "aero"), "3");
   EXPECT_EQ(ini.Read("downloadset", "speedlimitid"), "7");
   EXPECT_EQ(ini.Read("downloadset", "mycache"), "0");
+  // The options panel comes back as it was left.
+  session.window = MainWindowState();
+  LoadDownloadSettings(session);
+  EXPECT_TRUE(w().optionsVisible);
 
   session.window.maximised = false;
   session.window.left = 33;
