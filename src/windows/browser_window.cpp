@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 
 #include "windows/window_keys.h"
+#include "windows/window_placement.h"
 
 namespace windows {
 
@@ -66,7 +67,7 @@ void TTntForm5::Navigate(const QString& address, int width) {
   if (isVisible()) showNormal();
   EmbeddedWB1->load(QUrl(address));
   if (width > 0) resize(width, height());
-  if (parentWidget()) move(parentWidget()->frameGeometry().center() - rect().center());
+  CentreOn(this, parentWidget());
   show();
   raise();
 }

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "windows/folder_picker.h"
+#include "windows/window_placement.h"
 #include "platform/dialog_service.h"
 #include "postproc/tool_launchers.h"
 #include "shell/merge_tick.h"
@@ -123,6 +124,7 @@ void TTntForm8::Open() {
   Label2->setText("准备就绪...");
   ProgressBar1->setValue(0);
   TntPageControl2->setCurrentIndex(0);
+  CentreOn(this, parentWidget());
   show();
   showNormal();
   raise();

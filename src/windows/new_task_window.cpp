@@ -1,13 +1,12 @@
 #include "windows/new_task_window.h"
 
-#include <QApplication>
 #include <QGridLayout>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/process_end.h"
 #include "windows/folder_picker.h"
 #include "windows/window_keys.h"
+#include "windows/window_placement.h"
 
 namespace windows {
 namespace {
@@ -82,8 +81,7 @@ TTntForm13::TTntForm13(app::Session& session, std::function<void()> startAll, QW
   connect(TntButton2, &QPushButton::clicked, this, &TTntForm13::TntButton2Click);
   BindEnterAndEscape(this, TntButton2);
   connect(TntButton3, &QPushButton::clicked, this, [] { platform::EndProcessNow(0); });
-  if (const QScreen* screen = QApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOn(this, parentWidget());
 }
 
 void TTntForm13::Show(const app::NewTaskChoices& c) {

@@ -1,28 +1,20 @@
 #include "windows/plan_windows.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "dispatch/plan_file.h"
 #include "platform/dialog_service.h"
 #include "shell/plan_tick.h"
 #include "windows/window_keys.h"
+#include "windows/window_placement.h"
 
 namespace windows {
 namespace {
 
 constexpr int kTickMs = 1000;
-
-void CentreOn(QWidget* window, const QWidget* over) {
-  const QRect area = over && over->isVisible() ? over->frameGeometry()
-                     : QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                                     : QRect();
-  if (area.isValid()) window->move(area.center() - window->rect().center());
-}
 
 QStringList HalfHours() {
   QStringList times;

@@ -1,13 +1,12 @@
 #include "windows/proxy_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QGridLayout>
-#include <QScreen>
 
 #include "platform/dialog_service.h"
 #include "windows/window_keys.h"
+#include "windows/window_placement.h"
 
 namespace windows {
 
@@ -59,14 +58,15 @@ TTntForm6::TTntForm6(app::Session& session, std::function<void()> terminate,
     if (setupMode) Terminate();
   });
   connect(TntButton3, &QPushButton::clicked, this, &TTntForm6::TakeSystemProxy);
-  if (const QScreen* screen = QApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
 }
 
 void TTntForm6::showEvent(QShowEvent* event) {
   // Loaded when it opens, not on every activation: switching windows must not lose what was
   // typed, nor ask a locked keyring again and again.
-  if (!event->spontaneous()) Load();
+  if (!event->spontaneous()) {
+    Load();
+    CentreOn(this, parentWidget());
+  }
   QWidget::showEvent(event);
 }
 

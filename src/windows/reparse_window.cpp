@@ -1,7 +1,6 @@
 #include "windows/reparse_window.h"
 
-#include <QApplication>
-#include <QScreen>
+#include "windows/window_placement.h"
 
 namespace windows {
 
@@ -27,8 +26,7 @@ void TTntForm14::ShowWith(int maximum, const QString& label) {
   TntProgressBar1->setValue(0);
   TntLabel1->setText(label);
   cancelRequested_ = false;
-  if (const QScreen* screen = QApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOn(this, parentWidget());
   show();
 }
 

@@ -383,6 +383,18 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonAndEscCloses) {
   EXPECT_FALSE(proxy->isVisible());
 }
 
+// Secondary windows open centred over the main window, wherever it stands.
+TEST_F(WindowTest, SecondaryWindowsOpenCentredOverTheMainWindow) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  window.move(40, 30);
+  window.TntBitBtn11->click();
+  auto* proxy = window.findChild<windows::TTntForm6*>();
+  ASSERT_TRUE(proxy);
+  const QPoint offset = proxy->frameGeometry().center() - window.frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();  // a corner is hundreds away
+}
+
 // A title bar holds one line: the folder chooser's prompt comes without its line breaks.
 TEST_F(WindowTest, TheFolderChoosersTitleIsOneLine) {
   TTntForm1 window(session, {});
