@@ -1,7 +1,4 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <unistd.h>
 
 #include <csignal>
@@ -22,6 +19,7 @@
 #include "windows/main_window.h"
 #include "windows/new_task_window.h"
 #include "windows/pictures.h"
+#include "windows/qt_translations.h"
 #include "windows/startup_window.h"
 #include "windows/widget_dialogs.h"
 
@@ -96,10 +94,7 @@ int main(int argc, char** argv) {
   // the tray); the last message box closing must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(app::ProgramIcon());
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale::system(), "qtbase", "_",
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  windows::InstallQtTranslations();
 
   app::Session session;
   session.localeId = platform::UserLocaleId();

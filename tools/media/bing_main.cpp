@@ -4,9 +4,13 @@
 #include "bing_window.h"
 #include "interrupt_cleanup.h"
 #include "media_error.h"
+#include "windows/pictures.h"
+#include "windows/qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(app::ProgramIcon());
+  windows::InstallQtTranslations();
   // FFmpeg's own messages go into a failed join's text; a killed run leaves no temporary.
   media::CaptureAvLog();
   media::InstallInterruptCleanup();

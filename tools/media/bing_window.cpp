@@ -1,5 +1,6 @@
 #include "bing_window.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ const QString kMediaFilter = QStringLiteral("视频文件 (*.flv *.mp4 *.f4v *.m
 
 }  // namespace
 
-Window::Window(QWidget* parent) : QWidget(parent) {
+Window::Window(QWidget* parent) : QWidget(parent), lastFolder_(QDir::homePath()) {
   setWindowTitle(QStringLiteral("Vemlor合并(独立版)"));
   resize(640, 420);
 
@@ -75,10 +76,11 @@ Window::Window(QWidget* parent) : QWidget(parent) {
 }
 
 void Window::AddFiles() {
-  const QString folder =
-      files_->count() > 0 ? QFileInfo(files_->item(files_->count() - 1)->text()).path() : QString();
-  files_->addItems(
-      QFileDialog::getOpenFileNames(this, QStringLiteral("添加文件"), folder, kMediaFilter));
+  const QStringList chosen =
+      QFileDialog::getOpenFileNames(this, QStringLiteral("添加文件"), lastFolder_, kMediaFilter);
+  if (chosen.isEmpty()) return;
+  lastFolder_ = QFileInfo(chosen.last()).path();
+  files_->addItems(chosen);
 }
 
 void Window::MoveCurrent(int step) {
@@ -90,12 +92,12 @@ void Window::MoveCurrent(int step) {
 }
 
 void Window::BrowseOutput() {
-  QString suggestion = output_->text();
-  if (suggestion.isEmpty() && files_->count() > 0)
-    suggestion = QFileInfo(files_->item(0)->text()).path();
+  const QString suggestion = output_->text().isEmpty() ? lastFolder_ : output_->text();
   const QString chosen =
       QFileDialog::getSaveFileName(this, QStringLiteral("输出文件"), suggestion, kMediaFilter);
-  if (!chosen.isEmpty()) output_->setText(chosen);
+  if (chosen.isEmpty()) return;
+  lastFolder_ = QFileInfo(chosen).path();
+  output_->setText(chosen);
 }
 
 void Window::Start() {

@@ -31,6 +31,7 @@ class Window : public QWidget {
   QLineEdit* output_;
   QProgressBar* progress_;
   QLabel* status_;
+  QString lastFolder_;  // where the file choosers open: the folder of the last file chosen
   QPushButton* start_;
   QPushButton* cancel_;
   QList<QWidget*> editing_;  // what a running join disables
