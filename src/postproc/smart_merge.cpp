@@ -268,6 +268,8 @@ bool SmartMerge::Run(ToolPage page, QList<ToolRow>& rows, const tasks::TaskTable
       if (!joined) {
         ++failed;
         if (view.log) view.log(QStringLiteral("合并失败: ") + output, 1);
+      } else if (view.setJoiner) {
+        view.setJoiner(100);  // joiners need not say their last percent
       }
       finishGroup(key, k, joined);
     }

@@ -411,7 +411,8 @@ TEST_F(SmartMergeTest, AnFlvAndAnMp4GroupAreJoinedByTheirJoinersWithTheirProgres
   for (const postproc::ToolRow& row : rows) EXPECT_EQ(row.image, 1);
   EXPECT_GT(SizeOf(Out("第一集.flv")), 0);
   EXPECT_GT(SizeOf(Out("第二集.mp4")), 0);
-  EXPECT_TRUE(percents.contains(100));
+  ASSERT_FALSE(percents.isEmpty());
+  EXPECT_EQ(percents.last(), 100);  // the bar ends full, whatever the joiner said last
   EXPECT_EQ(groups, std::make_pair(2, 2));
   EXPECT_EQ(statuses.last(), "合并全部完毕");
   EXPECT_EQ(opened, QStringList{options.outputFolder});
