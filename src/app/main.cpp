@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -84,11 +83,6 @@ int main(int argc, char** argv) {
     else if (!argument.startsWith("--")) albumArguments << argument;
   }
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The browser window's engine shares its graphics contexts and, for root (whom its sandbox
-  // refuses), runs without the sandbox.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-
   QApplication application(argc, argv);
   // Closing is the main window's decision (the close question may say No while the window sits in
   // the tray); the last message box closing must not end the program.

@@ -20,7 +20,7 @@ std::optional<QString> IdentifyAndFetchAlbum(Session& session, StartupView& spla
       service::IdentifyAlbum(session.programPath, session.arguments, session.deploy.contact);
   if (!identity) return std::nullopt;
   // A second start of an open album brings the first to the front instead.
-  if (!session.albumInstance.Claim(identity->AlbumId)) {
+  if (!session.albumInstance.Claim(AlbumInstanceName(identity->AlbumId), "front")) {
     if (session.headless) platform::Inform(QStringLiteral("该专辑已经在另一个下载器中打开: ") + identity->AlbumId);
     return std::nullopt;
   }

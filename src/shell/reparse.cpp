@@ -170,7 +170,7 @@ void Restart(Session& session, const ReparseServices& services, const QString& o
                                         &why))) {
     // This instance stays: ending it would leave the album with no program at all.
     session.log.Add(QStringLiteral("无法启动程序副本,未重新解析: ") + why, 1);
-    session.albumInstance.Claim(session.album.AlbumId);
+    session.albumInstance.Claim(AlbumInstanceName(session.album.AlbumId), "front");
     session.timers.StartAll();
     return;
   }

@@ -7,7 +7,7 @@
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/plan_countdowns.h"
-#include "platform/album_instance.h"
+#include "platform/single_instance.h"
 #include "engine/run/engine_settings.h"
 #include "platform/deploy_config.h"
 #include "postproc/merge_setup.h"
@@ -76,6 +76,9 @@ class StartupView {
 
 // Everything one run of the program holds: the album, its tasks and list, the window's state and
 // the process-wide flags.
+// The name under which one program at a time holds an album.
+inline QString AlbumInstanceName(const QString& albumId) { return "album-" + albumId; }
+
 struct Session {
   tasks::TaskTable table;
   tasks::AlbumValues album;
@@ -84,7 +87,7 @@ struct Session {
   MainWindowState window;
   MainTimers timers;
   platform::DeployConfig deploy;
-  platform::AlbumInstance albumInstance;  // this album runs in one program at a time
+  platform::SingleInstance albumInstance;  // this album runs in one program at a time
 
   int localeId = 0;
   QString toolFolder;

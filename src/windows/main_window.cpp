@@ -153,7 +153,7 @@ void TTntForm1::ConnectCommands() {
     TntComboBox1->setCurrentIndex(session_.window.TntComboBox1);
   });
   connect(TntLabel8, &ClickableLabel::clicked, this,
-          [this] { Browser()->Navigate(session_.deploy.site + "/start.htm", kBrowserWidth); });
+          [this] { OpenBrowserWindow(session_.deploy.site + "/start.htm"); });
   connect(TntBitBtn5, &QPushButton::clicked, this, [this] { Reparse(); });
   connect(TntLabel9, &ClickableLabel::clicked, this, [this] { SeriesCheck(session_, reparse_); });
   connect(&session_.timers.Timer4, &QTimer::timeout, this, [this] { FailureWatch(session_, reparse_); });
@@ -177,8 +177,7 @@ void TTntForm1::ConnectCommands() {
   // A merge pass running on its own thread reads this one as it goes.
   connect(TntCheckBox8, &QCheckBox::toggled, this, [this](bool on) { session_.merge.deleteSources = on; });
   connect(&session_.timers.Timer5, &QTimer::timeout, this, &TTntForm1::ShowStatusTexts);
-  connect(&session_.albumInstance, &platform::AlbumInstance::FrontRequested, this,
-          &TTntForm1::RestoreFromTray);
+  connect(&session_.albumInstance, &platform::SingleInstance::Asked, this, &TTntForm1::RestoreFromTray);
 }
 
 void TTntForm1::ShowStatusTexts() {
@@ -324,10 +323,10 @@ void TTntForm1::BuildTools() {
           [this, launch] { postproc::LaunchConverter(session_.deploy.site, launch); });
 }
 
-windows::TTntForm5* TTntForm1::Browser() {
-  // Made on first use: the browser engine is a large part to start with every window.
-  if (!browser_) browser_ = new windows::TTntForm5(this);
-  return browser_;
+void TTntForm1::OpenBrowserWindow(const QString& address) {
+  QString why;
+  if (!browser_.Open({address, kBrowserWidth, frameGeometry().center()}, &why))
+    session_.log.Add(QStringLiteral("无法打开浏览窗口: ") + why, 1);
 }
 
 void TTntForm1::OpenProxySettings() {

@@ -18,7 +18,7 @@
 #include "shell/session.h"
 #include "shell/shutdown.h"
 #include "shell/task_commands.h"
-#include "windows/browser_window.h"
+#include "windows/browser_launcher.h"
 #include "windows/merge_tool_window.h"
 #include "windows/plan_windows.h"
 #include "windows/proxy_window.h"
@@ -42,7 +42,8 @@ class TTntForm1 : public QMainWindow {
   // "代理设置"; in proxy-setup mode leaving it ends the program.
   void OpenProxySettings();
   // The browser window of the maker's pages.
-  windows::TTntForm5* Browser();
+  // A page of the maker's site in the browser window, over this one.
+  void OpenBrowserWindow(const QString& address);
   // A tray balloon, or a log pane line where there is no tray.
   void ShowBalloon(const QString& title, const QString& text,
                    QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
@@ -130,7 +131,7 @@ class TTntForm1 : public QMainWindow {
   windows::TTntForm12* shutdownWindow_ = nullptr;
   windows::TTntForm8* mergeTool_ = nullptr;
   windows::TTntForm6* proxyWindow_ = nullptr;
-  windows::TTntForm5* browser_ = nullptr;
+  windows::BrowserLauncher browser_;
   ReparseServices reparse_;  // what re-parse, the series check and the failure watch reach
 };
 

@@ -218,7 +218,8 @@ QWidget* TTntForm1::BuildOptionsPanel() {
   grid->addWidget(labelled("同时下载任务数:", SpinEdit1), 0, 0);
   grid->addWidget(labelled("下载限速:", TntComboBox1, "KB/S"), 1, 0);
   grid->addWidget(labelled("缓存设置:", SpinEdit2), 2, 0);
-  TntCheckBox11 = Option("开启Aero特效(不支持XP)", true, "仅针对vista,win7,win8有效");
+  TntCheckBox11 = Option("开启Aero特效(不支持XP)", true,
+                         "在Linux上窗口的透明与阴影等特效由桌面的窗口合成器提供,此项只保存您的选择");
   TntCheckBox5 = Option("自动创建桌面快捷方式", false, "可以方便您继续下载");
   TntCheckBox4 = Option("退出时提示", false);
   TntCheckBox2 = Option("修复合并后的FLV文件", false, "如文件上传视频网站遇到问题,可以尝试开启该功能");

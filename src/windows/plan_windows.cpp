@@ -49,6 +49,7 @@ TTntForm15::TTntForm15(app::Session& session, QWidget* parent)
   auto* momentRows = new QVBoxLayout(moment);
   DateTimePicker1 = new QDateEdit;
   DateTimePicker1->setCalendarPopup(true);
+  DateTimePicker1->setToolTip("日期的格式取自系统的区域设置(Linux上在系统设置的\"区域与语言\"中)");
   TntComboBox1 = new QComboBox;
   TntComboBox1->setEditable(true);
   TntComboBox1->addItems(HalfHours());

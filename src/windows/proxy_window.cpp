@@ -24,6 +24,7 @@ TTntForm6::TTntForm6(app::Session& session, std::function<void()> terminate,
   TntCheckBox1 = new QCheckBox("禁用代理设置");
   TntCheckBox1->setChecked(true);
   TntButton3 = new QPushButton("使用IE代理");
+  TntButton3->setToolTip("在Linux上读取桌面环境的代理设置(系统设置中的网络代理),没有时读取 http_proxy 环境变量");
   grid->addWidget(TntCheckBox1, 0, 0, 1, 2);
   grid->addWidget(TntButton3, 0, 2);
   TntEdit1 = new QLineEdit;

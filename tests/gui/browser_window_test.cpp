@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "maker_service_fixture.h"
-#include "windows/browser_window.h"
+#include "browser/browser_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "windows/browser_window.h"
+#include "browser/browser_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -6,7 +6,6 @@
 #include <QWebEngineProfile>
 
 #include "windows/window_keys.h"
-#include "windows/window_placement.h"
 
 namespace windows {
 
@@ -30,8 +29,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, QObje
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) { return catcher_; }
 
-TTntForm5::TTntForm5(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+TTntForm5::TTntForm5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   UseBrowserAgent();
   setWindowTitle("VemlorDrovani简洁版");
   resize(1000, 700);
@@ -49,7 +47,8 @@ TTntForm5::TTntForm5(QWidget* parent)
   buttons->addStretch();
   rows->addLayout(buttons);
   EmbeddedWB1 = new QWebEngineView;
-  EmbeddedWB1->setPage(new BrowserPage(QWebEngineProfile::defaultProfile(), EmbeddedWB1, EmbeddedWB1));
+  EmbeddedWB1->setPage(
+      new BrowserPage(QWebEngineProfile::defaultProfile(), EmbeddedWB1, EmbeddedWB1));
   rows->addWidget(EmbeddedWB1, 1);
   StatusBar1 = new QStatusBar;
   rows->addWidget(StatusBar1);
@@ -67,9 +66,13 @@ void TTntForm5::Navigate(const QString& address, int width) {
   if (isVisible()) showNormal();
   EmbeddedWB1->load(QUrl(address));
   if (width > 0) resize(width, height());
-  CentreOn(this, parentWidget());
   show();
   raise();
+  activateWindow();
+}
+
+void TTntForm5::CentreAt(const QPoint& centre) {
+  if (!centre.isNull()) move(centre - rect().center());
 }
 
 void TTntForm5::closeEvent(QCloseEvent* event) {

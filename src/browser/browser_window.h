@@ -37,8 +37,8 @@ class BrowserPage : public QWebEnginePage {
   PopUpCatcher* catcher_;
 };
 
-// "VemlorDrovani简洁版": pages of the maker's site inside the program, with back, forward, reload
-// and close, named after the page's title. Closing it leaves a blank page behind.
+// "VemlorDrovani简洁版": pages of the maker's site in the browser program, with back, forward,
+// reload and close, named after the page's title. Closing it leaves a blank page behind.
 class TTntForm5 : public QWidget {
   Q_OBJECT
  public:
@@ -46,6 +46,8 @@ class TTntForm5 : public QWidget {
 
   // Loads the address and shows the window, restored when it was minimised.
   void Navigate(const QString& address, int width = 0);
+  // Puts the window's centre there (the main window's, in the downloader); a null point: as it is.
+  void CentreAt(const QPoint& centre);
 
   QPushButton* TntSpeedButton1;  // "后退"
   QPushButton* TntSpeedButton2;  // "前进"
