@@ -39,7 +39,8 @@ bool CreateDesktopShortcut(const QString& name, const QString& target,
   const QString entry = "[Desktop Entry]\nType=Application\nName=" + EntryValue(name) +
                         "\nComment=" + EntryValue(description) +
                         "\nExec=" + EntryValue(ExecArgument(target)) +
-                        "\nPath=" + EntryValue(workingFolder) + "\nTerminal=false\n";
+                        "\nPath=" + EntryValue(workingFolder) + "\nIcon=" + QString(kProgramIconName) +
+                        "\nTerminal=false\n";
   file.write(entry.toUtf8());
   if (!file.commit()) return false;
   return QFile::setPermissions(DesktopShortcutPath(name),

@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// The program's icon in the desktop's icon theme, as the package installs it.
+inline constexpr char kProgramIconName[] = "tesra";
+
 // The desktop launcher that stands for a shortcut named `name` (without extension).
 QString DesktopShortcutPath(const QString& name);
 

@@ -62,6 +62,7 @@ TEST(DesktopShortcutTest, ALongNameFitsAndTheLauncherEscapesItsCommand) {
   EXPECT_TRUE(entry.contains(
       R"(Exec="/home/u/FDownload/100%% \\"a\\" \\$b\\`c\\\\d/dud00123.exe")"))
       << entry.toStdString();
+  EXPECT_TRUE(entry.contains("\nIcon=tesra\n")) << entry.toStdString();
 }
 
 }  // namespace
