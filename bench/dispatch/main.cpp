@@ -78,27 +78,43 @@ Measure RunAria2(const QStringList& urls, const QString& folder) {
   return m;
 }
 
-// The whole run of the program, and the window from its first byte on disk to its last.
+// The whole run of the program, the window from its first byte on disk to its last, its peak
+// resident memory and the time from its launch to its first request to the service.
 struct ProgramMeasure {
   Measure run;
   Measure transfer;
+  qint64 peakKiB = 0;
+  double firstRequestMs = -1;
 };
+
+// The most memory the process has held resident so far.
+qint64 PeakKiB(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
 
 ProgramMeasure RunProgram(const integration::MakerService& service, const QStringList& paths) {
   const bench::HeadlessAlbum album(service, paths);
   album.SetDownloadSetting("maxthread", QString::number(kTasks));
+  const qsizetype requestsBefore = service.Requests().size();  // the peers' run before
   const double cpuBefore = bench::CpuSeconds(RUSAGE_CHILDREN);
   QElapsedTimer wall;
   wall.start();
   QProcess program;
   album.Start(program);
   std::optional<qint64> firstByte, lastByte;
+  ProgramMeasure m;
   while (!program.waitForFinished(10)) {
+    m.peakKiB = std::max(m.peakKiB, PeakKiB(program.processId()));
+    if (m.firstRequestMs < 0 && service.Requests().size() > requestsBefore)
+      m.firstRequestMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     const qint64 bytes = album.MediaBytes();
     if (!firstByte && bytes > 0) firstByte = wall.nsecsElapsed();
     if (!lastByte && bytes >= kTotal) lastByte = wall.nsecsElapsed();
   }
-  ProgramMeasure m;
   m.run.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
   m.run.cpu = bench::CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
   m.run.complete = program.exitCode() == 0 && album.MediaBytes() == kTotal;
@@ -149,6 +165,9 @@ int main(int argc, char** argv) {
   PrintRow("program, whole run", program.run, *curl);
   PrintRow("program, first to last byte", program.transfer, *curl);
   std::printf("goal: program throughput >= 0.9 of the five curl processes\n");
+  std::printf("program peak resident memory, five tasks running: %.1f MiB  (goal <= 48 MiB)\n",
+              static_cast<double>(program.peakKiB) / 1024.0);
+  std::printf("program launch to its first request to the service: %.0f ms  (goal: no later than an older build, run with TESRA_BENCH_PROGRAM)\n", program.firstRequestMs);
   if (!haveAria2)
     std::printf(
         "aria2c is missing, so it was left out: install it with "

@@ -44,7 +44,9 @@ HeadlessAlbum::HeadlessAlbum(const integration::MakerService& service,
             "[HKEY_CLASSES_ROOT\\Software\\qorvi]\npath=" + Home().toUtf8() + "install/\n");
   WriteText(Home() + ".local/share/qorvi/tesraset.ini", "[downloadset]\n");
   QDir().mkpath(AlbumFolder());
-  QFile::copy(TESRA_PROGRAM, AlbumFolder() + "dud00" + kAlbumId + ".exe");
+  // Another build of the program (an older one, to compare with) may stand in.
+  QFile::copy(qEnvironmentVariable("TESRA_BENCH_PROGRAM", TESRA_PROGRAM),
+              AlbumFolder() + "dud00" + kAlbumId + ".exe");
 }
 
 void HeadlessAlbum::SetDownloadSetting(const QString& key, const QString& value) const {
@@ -67,6 +69,10 @@ void HeadlessAlbum::Start(QProcess& program) const {
   environment.insert("XDG_CONFIG_HOME", Home() + ".config");
   environment.insert("XDG_DATA_HOME", Home() + ".local/share");
   environment.insert("XDG_DESKTOP_DIR", Home() + "Desktop");
+  // The album's lock lives there: the user's alone, as the desktop makes it.
+  QDir().mkpath(Home() + ".run");
+  QFile::setPermissions(Home() + ".run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  environment.insert("XDG_RUNTIME_DIR", Home() + ".run");
   environment.insert("LANG", "zh_CN.UTF-8");
   environment.insert("LC_ALL", "zh_CN.UTF-8");
   program.setProcessEnvironment(environment);
