@@ -120,6 +120,9 @@ TEST_F(DispatcherTest, RefreshShowsProgressSpeedAndCompletion) {
   EXPECT_EQ(logs.last(), "2:下载成功: 第1段-优酷网");
   Refresh();
   EXPECT_EQ(logs.size(), 1);  // reported once
+  // Nothing downloads any more: the status bar keeps no speed of before.
+  EXPECT_TRUE(status.panel2.isEmpty()) << status.panel2.toStdString();
+  EXPECT_TRUE(status.panel0.isEmpty()) << status.panel0.toStdString();
 }
 
 TEST_F(DispatcherTest, FailedAndPausedRowsLoseTheirRemainingTime) {
