@@ -1,13 +1,25 @@
 #include "platform/deploy_config.h"
 
+#include <QFileInfo>
+
 #include "platform/ini_profile.h"
 
 namespace platform {
+namespace {
 
-DeployConfig LoadDeployConfig(const QString& installFolder) {
+// The install folder's file wins; a packaged install keeps the operator's file under /etc.
+QString DeployFile(const QString& installFolder, const QString& systemFolder) {
+  for (const QString& folder : {installFolder, systemFolder})
+    if (!folder.isEmpty() && QFileInfo::exists(folder + "deploy.ini")) return folder + "deploy.ini";
+  return {};
+}
+
+}  // namespace
+
+DeployConfig LoadDeployConfig(const QString& installFolder, const QString& systemFolder) {
   DeployConfig config;
-  if (!installFolder.isEmpty()) {
-    const IniProfile ini(installFolder + "deploy.ini");
+  if (const QString path = DeployFile(installFolder, systemFolder); !path.isEmpty()) {
+    const IniProfile ini(path);
     const auto read = [&ini](const char* key, QString* value) {
       *value = ini.Read("deploy", key, *value);
     };

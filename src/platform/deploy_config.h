@@ -15,8 +15,8 @@ struct SiteKeys {
   QString pptvRelay;    // "pptv_relay": a relay of another operator, without a final "/"
 };
 
-// Values of the deployment, read from "deploy.ini" (section "deploy") in the install folder.
-// Secrets have no built-in value.
+// Values of the deployment, read from "deploy.ini" (section "deploy") in the install folder, else
+// in the system folder. Secrets have no built-in value.
 struct DeployConfig {
   QString service = "http://127.0.0.1:8360";
   QString domain = "127.0.0.1";
@@ -35,6 +35,9 @@ struct DeployConfig {
   QString contact = "请访问本软件的官方网站或发送电子邮件给我们";
 };
 
-DeployConfig LoadDeployConfig(const QString& installFolder);
+inline constexpr char kSystemDeployFolder[] = "/etc/tesra/";
+
+DeployConfig LoadDeployConfig(const QString& installFolder,
+                              const QString& systemFolder = kSystemDeployFolder);
 
 }  // namespace platform

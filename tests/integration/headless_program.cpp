@@ -70,7 +70,7 @@ int WaitForExit(QProcess& program) {
 }
 
 void InstallJoiners(const QString& flvjoin) {
-  const QString install = testing_support::SandboxHome() + "opt/qorvi/";
+  const QString install = testing_support::SandboxHome() + "usr/lib/tesra/";
   platform::IniProfile deploy(install + "deploy.ini");
   QFile salts(JOINER_SALTS_INI);
   if (!salts.open(QIODevice::ReadOnly)) ADD_FAILURE() << "no joiner salts at " << JOINER_SALTS_INI;

@@ -170,7 +170,7 @@ TEST_F(HeadlessRunTest, ExpiredAddressesAreReparsedAndTheCopyResumesThePartialFi
   service.WriteCatalogueFile("126.high.answer", freshAnswer);
   service.WriteCatalogueFile("126.page", "{base}/show/126.htm\n");
   service.WriteFile("probe.htm", "<html>up</html>");
-  platform::IniProfile(testing_support::SandboxHome() + "opt/qorvi/deploy.ini")
+  platform::IniProfile(testing_support::SandboxHome() + "usr/lib/tesra/deploy.ini")
       .Write("deploy", "connectivity_probe", service.Url("/probe.htm"));
   platform::IniProfile(platform::ToolFolder() + "tesraset.ini").Write("downloadset", "autojiexi", "1");
   const QString album = testing_support::SandboxHome() + "FDownload/过期专辑/";

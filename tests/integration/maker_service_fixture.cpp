@@ -124,7 +124,7 @@ MakerService::~MakerService() {
 }
 
 void MakerService::InstallDeployment(const QByteArray& salt) const {
-  const QString install = testing_support::SandboxHome() + "opt/qorvi/";
+  const QString install = testing_support::SandboxHome() + "usr/lib/tesra/";
   using namespace test_site_keys;
   Write(install + "deploy.ini",
         "[deploy]\nservice=" + Url("").toUtf8() + "\nsalt=" + (salt.isEmpty() ? salt_ : salt) +

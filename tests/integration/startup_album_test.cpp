@@ -79,7 +79,7 @@ TEST_F(StartupAlbumTest, TheProgramCopyShowsItsAlbumGroupedByClip) {
 
 TEST_F(StartupAlbumTest, AFormatArgumentParsesAfreshAndSplitsTheSegmentDocument) {
   Install(service.salt());
-  ASSERT_EQ(Start("/opt/qorvi/bin/tesra", {"myqorvi://dud00124/", "super"}), StartupOutcome::Running);
+  ASSERT_EQ(Start("/usr/lib/tesra/tesra", {"myqorvi://dud00124/", "super"}), StartupOutcome::Running);
   const QList<QByteArray> paths = Paths();
   ASSERT_GE(paths.size(), 3);
   EXPECT_EQ(paths[0], "/sendurl.php");
@@ -90,7 +90,7 @@ TEST_F(StartupAlbumTest, AFormatArgumentParsesAfreshAndSplitsTheSegmentDocument)
   EXPECT_EQ(session.table[2].Title.get(), "超清片段-0003");
   EXPECT_EQ(session.table[2].LastUrl.get(), service.Url("/bilibili/9002-0003.mp4"));
   EXPECT_EQ(session.album.AlbumFormat, "super");
-  EXPECT_EQ(session.window.TntEdit1, "/opt/qorvi/");
+  EXPECT_EQ(session.window.TntEdit1, "/usr/lib/");
 }
 
 TEST_F(StartupAlbumTest, AWrongSaltIsRefusedAndEndsInTheConnectionQuestion) {

@@ -64,10 +64,10 @@ TEST(RegistryTest, KeysOpenOnlyWhenPresentUnlessCreationIsAllowed) {
   EXPECT_FALSE(RegistryKey::Open(Hive::ClassesRoot, "Software\\qorvi", false));
   auto created = RegistryKey::Open(Hive::ClassesRoot, "Software\\qorvi", true);
   ASSERT_TRUE(created);
-  ASSERT_TRUE(created->WriteString("path", "/opt/qorvi/"));
+  ASSERT_TRUE(created->WriteString("path", "/usr/lib/tesra/"));
   const auto opened = RegistryKey::Open(Hive::ClassesRoot, "software\\QORVI", false);
   ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->ReadString("PATH"), "/opt/qorvi/");
+  EXPECT_EQ(opened->ReadString("PATH"), "/usr/lib/tesra/");
   EXPECT_TRUE(ReadFile(RegistryFilePath()).contains("[HKEY_CLASSES_ROOT\\Software\\qorvi]"));
 }
 
@@ -96,7 +96,7 @@ TEST(FreeSpaceTest, MissingPathsAskTheirNearestExistingFolder) {
 }
 
 TEST(DeployConfigTest, DefaultsAndValuesOfTheInstallFolder) {
-  const DeployConfig defaults = LoadDeployConfig({});
+  const DeployConfig defaults = LoadDeployConfig({}, testing_support::SandboxHome() + "no-system/");
   EXPECT_EQ(defaults.service, "http://127.0.0.1:8360");
   EXPECT_EQ(defaults.update, defaults.service);
   EXPECT_EQ(defaults.connectivityProbe, defaults.service);
@@ -110,4 +110,27 @@ TEST(DeployConfigTest, DefaultsAndValuesOfTheInstallFolder) {
   EXPECT_EQ(config.update, "http://127.0.0.1:9000");
   EXPECT_EQ(config.connectivityProbe, "http://127.0.0.1:9001");
   EXPECT_EQ(config.salt, "00112233445566778899aabbccddeeff");
+}
+
+TEST(DeployConfigTest, TheInstallFolderWinsAndTheSystemFolderStandsInForIt) {
+  const QString sandbox = testing_support::SandboxHome();
+  const QString system = sandbox + "etc/tesra/";
+  WriteFile(system + "deploy.ini", "[deploy]\nservice=http://127.0.0.1:9100\n");
+  WriteFile(sandbox + "own/deploy.ini", "[deploy]\nservice=http://127.0.0.1:9200\n");
+  QDir().mkpath(sandbox + "bare/");
+  const struct {
+    QString installFolder;
+    QString systemFolder;
+    QString service;
+  } cases[] = {
+      {sandbox + "own/", system, "http://127.0.0.1:9200"},
+      {sandbox + "bare/", system, "http://127.0.0.1:9100"},
+      {"", system, "http://127.0.0.1:9100"},
+      {sandbox + "bare/", sandbox + "bare/", "http://127.0.0.1:8360"},
+  };
+  for (const auto& c : cases) {
+    const DeployConfig config = LoadDeployConfig(c.installFolder, c.systemFolder);
+    EXPECT_EQ(config.service, c.service) << c.installFolder.toStdString();
+    EXPECT_EQ(config.update, c.service) << c.installFolder.toStdString();
+  }
 }

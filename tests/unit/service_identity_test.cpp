@@ -25,7 +25,7 @@ TEST(IdentifyAlbumTest, FromTheProgramNameOrTheArguments) {
       {QDir::homePath() + "/下载/dud00123.exe", {}, "123", "", std::nullopt},
       {QDir::homePath() + "/视频/album/dud00123.exe", {}, "123", "", QDir::homePath() + "/视频/"},
       {"/opt/tesra", {"myqorvi://dud00123/"}, "123", "", std::nullopt},
-      {"/opt/qorvi/bin/tesra", {"myqorvi://dud00123/", "super"}, "123", "super", "/opt/qorvi/"},
+      {"/usr/lib/tesra/tesra", {"myqorvi://dud00123/", "super"}, "123", "super", "/usr/lib/"},
       {"/opt/tesra", {"myqorvi://dud00456(1)/", "  "}, "456", "  ", std::nullopt},
   };
   for (const Case& c : cases) {

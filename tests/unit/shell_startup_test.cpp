@@ -140,7 +140,7 @@ TEST_F(StartupTest, FlagFilesAndListStateOfAnEarlierVisit) {
 }
 
 TEST_F(StartupTest, ToolsAreCopiedFromTheInstallFolderWithoutOverwriting) {
-  const QString install = testing_support::SandboxHome() + "opt/qorvi/";
+  const QString install = testing_support::SandboxHome() + "usr/lib/tesra/";
   auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
   ASSERT_TRUE(key && key->WriteString("path", install));
   WriteFile(install + "mp4box.exe", "shipped");

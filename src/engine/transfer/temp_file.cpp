@@ -1,6 +1,5 @@
 // The temporary file at the start of an attempt: keep it when its head is media (resumed when the
 // server honours ranges), else start it again from empty.
-#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +19,8 @@ constexpr qint64 kReopenWaitMs = 3000;
 constexpr platform::HttpRange kProbeRange{100, 200};
 constexpr qint64 kProbeRangeLength = 101;
 
-void CreateEmpty(const QString& path) { ::truncate(QFile::encodeName(path).constData(), 0); }
+// Empties a file that is there; one that is not stays away (the transfer creates it).
+void CreateEmpty(const QString& path) { QFile::resize(path, 0); }
 
 // Keeps a file whose head may be resumed and empties any other; nothing when it cannot be read.
 std::optional<bool> KeepIfResumable(const QString& path) {
