@@ -395,6 +395,17 @@ TEST_F(WindowTest, SecondaryWindowsOpenCentredOverTheMainWindow) {
   EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();  // a corner is hundreds away
 }
 
+// A second start of the open album brings its window back, from the tray too.
+TEST_F(WindowTest, ASecondStartOfTheAlbumBringsTheWindowBack) {
+  TTntForm1 window(session, {});
+  OpenWith(window);
+  ASSERT_TRUE(session.albumInstance.Claim(AlbumInstanceName("123"), "front"));
+  window.hide();
+  platform::SingleInstance second;
+  EXPECT_FALSE(second.Claim(AlbumInstanceName("123"), "front"));
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isVisible(); }, 5000));
+}
+
 // A title bar holds one line: the folder chooser's prompt comes without its line breaks.
 TEST_F(WindowTest, TheFolderChoosersTitleIsOneLine) {
   TTntForm1 window(session, {});
