@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cpu_time.h"
+#include "peak_memory.h"
 #include "headless_album.h"
 #include "maker_service_fixture.h"
 #include "sparse_media.h"
@@ -87,15 +88,6 @@ struct ProgramMeasure {
   double firstRequestMs = -1;
 };
 
-// The most memory the process has held resident so far.
-qint64 PeakKiB(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-
 ProgramMeasure RunProgram(const integration::MakerService& service, const QStringList& paths) {
   const bench::HeadlessAlbum album(service, paths);
   album.SetDownloadSetting("maxthread", QString::number(kTasks));
@@ -108,7 +100,7 @@ ProgramMeasure RunProgram(const integration::MakerService& service, const QStrin
   std::optional<qint64> firstByte, lastByte;
   ProgramMeasure m;
   while (!program.waitForFinished(10)) {
-    m.peakKiB = std::max(m.peakKiB, PeakKiB(program.processId()));
+    m.peakKiB = std::max(m.peakKiB, bench::PeakKiB(program.processId()));
     if (m.firstRequestMs < 0 && service.Requests().size() > requestsBefore)
       m.firstRequestMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     const qint64 bytes = album.MediaBytes();

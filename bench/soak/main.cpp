@@ -16,6 +16,7 @@
 #include <string>
 
 #include "headless_album.h"
+#include "peak_memory.h"
 #include "maker_service_fixture.h"
 #include "support/aes_encrypt.h"
 
@@ -107,14 +108,6 @@ qint64 BytesIn(const QString& folder) {
   return bytes;
 }
 
-qint64 PeakKiB(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-
 // Runs the program until it ends by itself or, with `killAfterMs`, until that long after its
 // first byte on disk; its exit status (-1 when killed) and the peak resident memory seen.
 struct Run {
@@ -140,7 +133,7 @@ Run RunProgram(const bench::HeadlessAlbum& album, int killAfterMs) {
       std::fprintf(stderr, "a run hung: %s\n", program.readAll().right(3000).constData());
       return run;
     }
-    run.peakKiB = std::max(run.peakKiB, PeakKiB(program.processId()));
+    run.peakKiB = std::max(run.peakKiB, bench::PeakKiB(program.processId()));
     if (!sinceBytes.isValid() && BytesIn(album.AlbumFolder()) != before) sinceBytes.start();
     if (killAfterMs >= 0 && sinceBytes.isValid() && sinceBytes.elapsed() >= killAfterMs) {
       ::kill(static_cast<pid_t>(program.processId()), SIGKILL);

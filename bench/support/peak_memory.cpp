@@ -1,0 +1,16 @@
+#include "peak_memory.h"
+
+#include <QFile>
+#include <QList>
+
+namespace bench {
+
+qint64 PeakKiB(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+}  // namespace bench
