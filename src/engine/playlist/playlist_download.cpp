@@ -372,8 +372,8 @@ bool PlaylistDownload::TakeRecordedSegments(const HlsPlaylist& playlist, int las
     if (n > lastIn) ahead.append(n);
   const auto fetch = [&](int n, SegmentConnection& connection) {
     // A resumed run keeps the segments fetched ahead of the append: each appeared whole.
-    if (reuseSegmentFiles && QFileInfo::exists(SegmentPath(n))) {
-      if (!resolverKey) w_.task.Done += QFileInfo(SegmentPath(n)).size();
+    if (const QFileInfo fetchedBefore(SegmentPath(n)); reuseSegmentFiles && fetchedBefore.exists()) {
+      if (!resolverKey) w_.task.Done += fetchedBefore.size();
       return SegmentResult::Fetched;
     }
     const HlsSegment& segment = playlist.segments[n];

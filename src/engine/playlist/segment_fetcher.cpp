@@ -247,6 +247,7 @@ SegmentResult SegmentFetcher::Download(const QByteArray& address,
   bool tooLarge = false;
   bool writeFailed = false;
   bool wholeResource = false;
+  bool rangeIn = false;  // ended by us once the range was in
   qint64 received = 0;
   qint64 kept = 0;
   int status = 0;  // an answer we end early reports none of its own
@@ -287,15 +288,19 @@ SegmentResult SegmentFetcher::Download(const QByteArray& address,
       tooLarge = true;
       return client.Abort();
     }
-    // The whole resource is read only as far as the range.
-    if (wholeResource && kept == keep) client.Abort();
+    // Once the range is in nothing more is read: not the rest of a whole resource, nor what a
+    // server sends past the range it was asked for (endlessly, maybe). An answer of just the range
+    // ends by itself and keeps its connection.
+    if (range && kept == keep && (wholeResource || received > keep)) {
+      rangeIn = true;
+      client.Abort();
+    }
   };
   events.tick = [&] {
     if (connection.stopped()) client.Abort();
   };
   const platform::HttpResult answer = client.Perform(request, nullptr, events);
-  const bool ended = answer.end == platform::HttpEnd::Normal ||
-                     (wholeResource && kept == keep && !connection.stopped());
+  const bool ended = answer.end == platform::HttpEnd::Normal || (rangeIn && !connection.stopped());
   const bool whole = !range || kept == keep;
   if (ended && whole && !wrongRange && !writeFailed && service::IsAcceptedStatus(status))
     return SegmentResult::Fetched;
