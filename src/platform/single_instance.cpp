@@ -25,6 +25,7 @@ SingleInstance::SingleInstance(QString folder) : folder_(std::move(folder)) {
     while (QLocalSocket* caller = server_.nextPendingConnection()) {
       // The message is whole once the caller hangs up; anyone of this user may call, so it is
       // bounded.
+      caller->setReadBufferSize(kLongestMessage);
       connect(caller, &QLocalSocket::disconnected, this, [this, caller] {
         emit Asked(caller->readAll().left(kLongestMessage));
         caller->deleteLater();
@@ -44,9 +45,15 @@ QString SingleInstance::PathFor(const QString& name, const char* suffix) const {
 
 bool SingleInstance::Claim(const QString& name, const QByteArray& message) {
   if (Holds()) return name == name_;
+  QDir().mkpath(folder_);
   const QByteArray lockPath = QFile::encodeName(PathFor(name, ".lock"));
   const int fd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (fd < 0) {
+    // Without a lock file nobody can tell who runs: running twice beats not running at all.
+    qWarning("%s", qPrintable("无法在此创建锁文件,不检查重复运行: " + PathFor(name, ".lock")));
+    return true;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     lockFd_ = fd;
     name_ = name;
     // A socket left by a program that died is ours to replace: we hold the lock.
@@ -54,7 +61,7 @@ bool SingleInstance::Claim(const QString& name, const QByteArray& message) {
     server_.listen(PathFor(name, ".socket"));
     return true;
   }
-  if (fd >= 0) close(fd);
+  close(fd);
   QLocalSocket holder;
   holder.connectToServer(PathFor(name, ".socket"));
   if (holder.waitForConnected(kAskTimeoutMs)) {

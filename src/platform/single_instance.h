@@ -19,8 +19,9 @@ class SingleInstance : public QObject {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // True when this process now holds `name` (or held it already); false when another does, which
-  // was handed `message`.
+  // True when this process now holds `name` (or held it already, or no lock file can be made
+  // where one would be kept: then nothing is held); false when another does, which was handed
+  // `message`.
   bool Claim(const QString& name, const QByteArray& message);
   // Lets another process (a program copy that takes the album over) claim the name.
   void Release();

@@ -1,6 +1,7 @@
 // One running program per name: an album, the browser window.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -26,6 +27,13 @@ TEST(SingleInstance, ASecondClaimFailsAndHandsItsMessageToTheHolder) {
 
   first.Release();
   EXPECT_TRUE(second.Claim("album-123", "front"));
+
+  // Where no lock file can be made, the program runs all the same.
+  QFile blocker(runtime.filePath("file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  platform::SingleInstance nowhere(runtime.filePath("file/below"));
+  EXPECT_TRUE(nowhere.Claim("album-123", "front"));
+  EXPECT_FALSE(nowhere.Holds());
 }
 
 }  // namespace
