@@ -49,7 +49,7 @@ int RunWindowed(app::Session& session) {
   services.startAll = [&window](app::Session&) { window.Commands().StartAll(); };
   const app::StartupOutcome outcome = app::RunMainWindowCreation(session, *splash, services);
   delete splash;
-  if (outcome == app::StartupOutcome::Ended) return 0;
+  if (outcome == app::StartupOutcome::Ended) return session.endStatus;
   window.ApplyState();
   window.show();
   if (outcome == app::StartupOutcome::ProxySetup) window.OpenProxySettings();

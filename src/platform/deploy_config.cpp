@@ -23,6 +23,7 @@ DeployConfig LoadDeployConfig(const QString& installFolder, const QString& syste
     const auto read = [&ini](const char* key, QString* value) {
       *value = ini.Read("deploy", key, *value);
     };
+    config.serviceConfigured = !ini.Read("deploy", "service", {}).trimmed().isEmpty();
     read("service", &config.service);
     read("domain", &config.domain);
     read("update", &config.update);

@@ -33,6 +33,7 @@ struct DeployConfig {
   QString cookieSite;  // the source name of the portal whose renewal text is a cookie
   SiteKeys sites;
   QString contact = "请访问本软件的官方网站或发送电子邮件给我们";
+  bool serviceConfigured = false;  // the file names a service: albums of a file may ask it too
 };
 
 inline constexpr char kSystemDeployFolder[] = "/etc/tesra/";

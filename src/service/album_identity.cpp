@@ -18,10 +18,12 @@ QString CutBefore(const QString& text, QChar mark) {
   return at < 0 ? text : text.left(at);
 }
 
-// The download folder when the program is a copy in its album folder. A copy run from a folder
-// of the home folder (the browser's downloads, say) has the home folder above it, which is no
-// place to download into, nor is anything above it.
-std::optional<QString> FolderAbove(const QString& programPath) {
+// Browsers save second copies with a bracketed number after the id.
+QString WithoutCopyNumber(const QString& id) { return CutBefore(CutBefore(id, '['), '('); }
+
+}  // namespace
+
+std::optional<QString> DownloadFolderOfCopy(const QString& programPath) {
   const QString folder = QFileInfo(programPath).absolutePath();
   QString path = folder == "/" ? folder : QFileInfo(folder).path();
   if (!path.endsWith('/')) path += '/';
@@ -29,21 +31,23 @@ std::optional<QString> FolderAbove(const QString& programPath) {
   return path;
 }
 
-}  // namespace
+QString AlbumIdOfArgument(const QString& argument) {
+  return WithoutCopyNumber(WithoutFirst(WithoutFirst(argument, "myqorvi://dud00"), "/"));
+}
 
 std::optional<AlbumIdentity> IdentifyAlbum(const QString& programPath, const QStringList& arguments,
                                            const QString& contact) {
   AlbumIdentity identity;
   if (arguments.isEmpty()) {
     identity.AlbumId =
-        WithoutFirst(WithoutFirst(QFileInfo(programPath).fileName(), ".exe"), "dud00");
-    identity.downloadFolder = FolderAbove(programPath);
+        WithoutCopyNumber(WithoutFirst(WithoutFirst(QFileInfo(programPath).fileName(), ".exe"), "dud00"));
+    identity.downloadFolder = DownloadFolderOfCopy(programPath);
   } else {
-    identity.AlbumId = WithoutFirst(WithoutFirst(arguments[0], "myqorvi://dud00"), "/");
+    identity.AlbumId = AlbumIdOfArgument(arguments[0]);
     identity.AlbumFormat = arguments.value(1);
-    if (!identity.AlbumFormat.trimmed().isEmpty()) identity.downloadFolder = FolderAbove(programPath);
+    if (!identity.AlbumFormat.trimmed().isEmpty())
+      identity.downloadFolder = DownloadFolderOfCopy(programPath);
   }
-  identity.AlbumId = CutBefore(CutBefore(identity.AlbumId, '['), '(');
   bool isNumber = false;
   identity.AlbumId.toInt(&isNumber);
   if (!isNumber) {

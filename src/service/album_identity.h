@@ -19,4 +19,12 @@ struct AlbumIdentity {
 std::optional<AlbumIdentity> IdentifyAlbum(const QString& programPath, const QStringList& arguments,
                                            const QString& contact);
 
+// The album number an argument names ("myqorvi://dud00" + id + "/", or the id alone), cut before a
+// browser's bracketed copy number; not always a number.
+QString AlbumIdOfArgument(const QString& argument);
+
+// The download folder of a program copy: the folder above its album folder. Nothing when that is
+// the home folder or above it (a copy run from the browser's downloads, say).
+std::optional<QString> DownloadFolderOfCopy(const QString& programPath);
+
 }  // namespace service

@@ -115,7 +115,8 @@ void MergeTick(Session& session, const MergeTickServices& services) {
   if (!session.window.TntCheckBox9) return;
   session.merge.deleteSources = session.window.TntCheckBox8;
   CopyJoinersOnce(session);
-  if (!JoinersPresent(session) && services.fetchMissingJoiners) services.fetchMissingJoiners(session);
+  if (!JoinersPresent(session) && services.fetchMissingJoiners && MayAskService(session))
+    services.fetchMissingJoiners(session);
   if (JoinersPresent(session)) return StartMergeUnlessRunning(session, services);
   session.window.TntCheckBox9 = false;
   session.window.TntCheckBox8 = false;

@@ -8,8 +8,11 @@ namespace app {
 
 // The program copy of the album: "dud00" + album number + ".exe" in the album folder.
 QString ProgramCopyPath(const Session& session);
-// Copies the running program onto the program copy. Running as the copy itself (the usual case),
-// there is nothing to refresh: removing it first would leave no copy at all.
-void RefreshProgramCopy(const Session& session);
+// Copies the running program onto the program copy, and keeps a local album's answer beside it
+// for the copy to reopen. Running as the copy itself (the usual case), there is no program to
+// refresh: removing it first would leave no copy at all.
+void RefreshProgramCopy(Session& session);
+// Keeps a local album's answer in its album folder (unless it holds those bytes already).
+void KeepLocalAnswer(Session& session);
 
 }  // namespace app

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "components/checked_fetch.h"
 #include "components/tupdate.h"
@@ -6,6 +7,9 @@
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
 #include "platform/process_runner.h"
+#include "platform/md5.h"
+#include "service/address_album.h"
+#include "service/album_arguments.h"
 #include "service/album_fetch.h"
 #include "service/album_identity.h"
 #include "service/answer_parser.h"
@@ -15,15 +19,56 @@
 namespace app {
 namespace {
 
+using Kind = service::AlbumArguments::Kind;
+
+// Nothing is opened: the user is told why, and the program ends with status 2.
+std::nullopt_t Refuse(Session& session, const QString& why) {
+  platform::Dialogs().Ask({why, "无法打开专辑", platform::DialogIcon::Warning,
+                           platform::DialogButtons::Ok, platform::DialogAnswer::Ok});
+  session.endStatus = 2;
+  return std::nullopt;
+}
+
+// A second start of an open album brings the first to the front instead.
+bool ClaimAlbum(Session& session, const QString& instance, const QString& shown) {
+  if (session.albumInstance.Claim(AlbumInstanceName(instance), "front")) return true;
+  if (session.headless) platform::Inform(QStringLiteral("该专辑已经在另一个下载器中打开: ") + shown);
+  return false;
+}
+
+service::LocalAlbumRead ReadLocalAlbum(const service::AlbumArguments& arguments) {
+  const QString path = QFileInfo(arguments.file).absoluteFilePath();
+  switch (arguments.kind) {
+    case Kind::Addresses: return service::AlbumOfAddresses(arguments.addresses);
+    case Kind::KeptAnswer:
+      return service::ReadAnswerFile(path, QStringLiteral("专辑目录中保存的专辑文件: ") + path);
+    default: return service::ReadAnswerFile(path, QStringLiteral("本地文件: ") + path);
+  }
+}
+
+std::optional<QString> OpenLocalAlbum(Session& session, const service::AlbumArguments& arguments) {
+  const service::LocalAlbumRead read = ReadLocalAlbum(arguments);
+  if (const auto* why = std::get_if<QString>(&read)) return Refuse(session, *why);
+  const auto& album = std::get<service::LocalAlbum>(read);
+  // Local albums share one number: their names tell them apart.
+  const QString instance = QString(service::kLocalAlbumId) + "-" + QString::fromLatin1(platform::Md5Hex(album.name.toUtf8()));
+  if (!ClaimAlbum(session, instance, album.name)) return std::nullopt;
+  session.album.AlbumId = service::kLocalAlbumId;
+  if (arguments.kind == Kind::KeptAnswer)
+    if (const auto folder = service::DownloadFolderOfCopy(session.programPath))
+      session.window.TntEdit1 = *folder;
+  session.localAlbum = album;
+  return album.answer;
+}
+
 std::optional<QString> IdentifyAndFetchAlbum(Session& session, StartupView& splash) {
+  const auto arguments = service::ReadAlbumArguments(session.programPath, session.arguments);
+  if (const auto* why = std::get_if<QString>(&arguments)) return Refuse(session, *why);
+  if (const auto& named = std::get<service::AlbumArguments>(arguments); named.kind != Kind::Service)
+    return OpenLocalAlbum(session, named);
   const auto identity =
       service::IdentifyAlbum(session.programPath, session.arguments, session.deploy.contact);
-  if (!identity) return std::nullopt;
-  // A second start of an open album brings the first to the front instead.
-  if (!session.albumInstance.Claim(AlbumInstanceName(identity->AlbumId), "front")) {
-    if (session.headless) platform::Inform(QStringLiteral("该专辑已经在另一个下载器中打开: ") + identity->AlbumId);
-    return std::nullopt;
-  }
+  if (!identity || !ClaimAlbum(session, identity->AlbumId, identity->AlbumId)) return std::nullopt;
   session.album.AlbumId = identity->AlbumId;
   session.album.AlbumFormat = identity->AlbumFormat;
   if (identity->downloadFolder) session.window.TntEdit1 = *identity->downloadFolder;

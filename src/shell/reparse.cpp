@@ -185,6 +185,12 @@ void RestartWithAlbum(Session& session, const ReparseServices& services) {
 
 void ReparseCommand(Session& session, const QList<int>& selectedRows,
                     const ReparseServices& services, bool ask) {
+  // Its addresses are the user's own: there is no service to ask for new ones.
+  if (session.localAlbum) {
+    platform::Dialogs().Ask({"本专辑来自本地文件或地址,没有解析服务可以重新获取下载地址\r", "重新解析",
+                             platform::DialogIcon::Information});
+    return;
+  }
   if (IsCustomAlbum(session)) {
     if (!ReparseCustomAlbum(session, selectedRows, services)) return;
     if (!ask && services.startRows) {
@@ -197,7 +203,7 @@ void ReparseCommand(Session& session, const QList<int>& selectedRows,
 }
 
 void SeriesCheck(Session& session, const ReparseServices& services) {
-  if (IsCustomAlbum(session)) {
+  if (IsCustomAlbum(session) || session.localAlbum) {
     platform::Dialogs().Ask({"抱歉,自定义专辑不支持剧集更新\r", "追剧更新", platform::DialogIcon::Question});
     return;
   }
@@ -206,7 +212,7 @@ void SeriesCheck(Session& session, const ReparseServices& services) {
 }
 
 bool ReparseWanted(const Session& session, const ReparseServices& services) {
-  if (!session.window.TntCheckBox3) return false;
+  if (!session.window.TntCheckBox3 || session.localAlbum) return false;
   int failed = 0;
   for (qint32 id = 0; id < session.table.Count(); ++id)
     if (session.table[id].Status.get() == tasks::status::kFailed) ++failed;

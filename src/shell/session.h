@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/plan_countdowns.h"
@@ -11,6 +12,7 @@
 #include "engine/run/engine_settings.h"
 #include "platform/deploy_config.h"
 #include "postproc/merge_setup.h"
+#include "service/local_album.h"
 #include "service/site_settings.h"
 #include "shell/log_pane_model.h"
 #include "shell/main_timers.h"
@@ -116,6 +118,9 @@ struct Session {
   service::SiteSettings site;  // of the album's source; empty until fetched
   QString programPath;         // the running program file
   QStringList arguments;       // its command-line arguments
+  // An album from a file or addresses rather than the service, with the answer kept for it.
+  std::optional<service::LocalAlbum> localAlbum;
+  int endStatus = 0;  // the program's exit status when start-up ends it
 
   engine::SharedControls controls;  // speed limit, throttle delay, total speed, worker switches
   int bufferSetting = 0;             // the worker's cache value
@@ -123,5 +128,10 @@ struct Session {
   dispatch::Dispatcher dispatcher{list, table, controls,
                                   [this](const QString& message, int icon) { log.Add(message, icon); }};
 };
+
+// An album of a file or addresses asks the service nothing, unless the deployment names one.
+inline bool MayAskService(const Session& session) {
+  return !session.localAlbum || session.deploy.serviceConfigured;
+}
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "service/proxy_settings.h"
 #include "shell/album_naming.h"
+#include "shell/program_copy.h"
 #include "shell/settings_store.h"
 #include "shell/version.h"
 #include "tasks/file_base.h"
@@ -81,6 +82,7 @@ void AddWelcomeLines(Session& session) {
   log.Add("如遇到问题或有任何建议,欢迎发送电子邮件给我们");
   if (session.site.L == "1")
     log.Add("当前服务器可能不支持断点续传,建议减少线程数量,增加下载稳定性");
+  if (session.localAlbum) log.Add(QStringLiteral("专辑来自") + session.localAlbum->origin);
   log.Add("准备就绪......");
   if (service::CurrentProxySettings().passwordInClear)
     log.Add("系统密钥环不可用,代理密码以明文保存在配置文件中", 3);
@@ -97,7 +99,7 @@ void ProvideTools(Session& session, const StartupServices& services) {
       QFile::copy(source, target);
   }
   const QString downloader = session.toolFolder + "qorvi_downrtmp.exe";
-  if (!QFileInfo::exists(downloader) && services.fetchCheckedProgram)
+  if (!QFileInfo::exists(downloader) && services.fetchCheckedProgram && MayAskService(session))
     services.fetchCheckedProgram(session.deploy.update + "/vemlor_update/qorvi_downrtmp.exe",
                                  downloader, session.deploy.downrtmpMd5);
 }
@@ -159,8 +161,11 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
       {session.window.TntCheckBox13, session.localeId, &session.groupCounter});
   session.openNewTaskDialog = !hadListState;
   session.album.albumFolder = platform::Form936(session.album.albumFolder);
+  // A later visit with the album's file or addresses keeps what it was given now.
+  if (hadListState) KeepLocalAnswer(session);
 
-  if (session.album.AlbumType != "2") {
+  // The service knows nothing of a local album's sources.
+  if (session.album.AlbumType != "2" && !session.localAlbum) {
     splash.SetStatusLine("正在从服务器获取引用页设置......");
     if (session.table.Count() > 0 && services.fetchSiteSettings)
       services.fetchSiteSettings(session.table[0].SourceName.get(), session);
@@ -178,7 +183,7 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   session.timers.StartAll();
   splash.HideSplash();
   ProvideTools(session, services);
-  if (services.startUpdateCheck) services.startUpdateCheck(session);
+  if (services.startUpdateCheck && MayAskService(session)) services.startUpdateCheck(session);
   return StartupOutcome::Running;
 }
 
