@@ -171,6 +171,24 @@ TEST_F(ReparseTest, TheSeriesCheckOnACustomAlbumOnlySaysSo) {
   EXPECT_TRUE(session.timers.Timer1.isActive());
 }
 
+// A local album's addresses are the user's own: nothing is asked, nothing restarts.
+TEST_F(ReparseTest, ALocalAlbumHasNothingToReparse) {
+  session.localAlbum = service::LocalAlbum{"<R>a", "<R>a", "a", "本地文件: /a"};
+  session.window.TntCheckBox3 = true;
+  for (int i = 0; i < 6; ++i) Task("http://site/p").Status.set(tasks::status::kFailed);
+  FailureWatch(session, services);
+  ReparseCommand(session, {}, services);
+  SeriesCheck(session, services);
+  EXPECT_TRUE(requests.isEmpty());
+  EXPECT_TRUE(balloons.isEmpty());
+  EXPECT_TRUE(started.isEmpty());
+  ASSERT_EQ(dialogs.Asked().size(), 2);
+  EXPECT_EQ(dialogs.Asked()[0].title, "重新解析");
+  EXPECT_TRUE(dialogs.Asked()[0].text.startsWith("本专辑来自本地文件或地址"));
+  EXPECT_EQ(dialogs.Asked()[1].title, "追剧更新");
+  EXPECT_TRUE(session.timers.Timer1.isActive());
+}
+
 TEST_F(ReparseTest, TheFailureWatchOffersReparseOnceForMoreThanFiveFailures) {
   session.window.TntCheckBox3 = true;
   for (int i = 0; i < 6; ++i) Task("http://site/p").Status.set(tasks::status::kFailed);

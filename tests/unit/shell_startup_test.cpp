@@ -223,6 +223,40 @@ TEST_F(StartupTest, TheTrayHintIsPendingUntilShownOnce) {
   EXPECT_FALSE(again.trayHintPending);
 }
 
+// An album of a file or addresses: the service is asked nothing, and the update server only where
+// the deployment names a service; an earlier visit's folder keeps the answer given now.
+TEST_F(StartupTest, ALocalAlbumAsksTheServiceNothingUnlessTheDeploymentNamesOne) {
+  const QString install = testing_support::SandboxHome() + "usr/lib/tesra/";
+  auto key = platform::RegistryKey::Open(platform::Hive::ClassesRoot, "Software\\qorvi", true);
+  ASSERT_TRUE(key && key->WriteString("path", install));
+  for (const bool configured : {false, true}) {
+    WriteFile(install + "deploy.ini", configured ? "[deploy]\nservice=http://127.0.0.1:9\n" : "[deploy]\n");
+    Session local;
+    local.toolFolder = session.toolFolder;
+    local.localeId = session.localeId;
+    local.window.TntEdit1 = session.window.TntEdit1;
+    if (configured) WriteFile(local.window.TntEdit1 + "动画_精选/" + tasks::kListStateFile, "\xFF\xFE");
+    StartupServices services = Services();
+    const auto fetchAlbum = services.fetchAlbum;
+    services.fetchAlbum = [&fetchAlbum](Session& s, StartupView& view) {
+      s.localAlbum = service::LocalAlbum{"kept bytes", {}, {}, "本地文件: /x/album.txt"};
+      return fetchAlbum(s, view);
+    };
+    siteSettingsFor.clear();
+    fetched.clear();
+    updateChecks = 0;
+    ASSERT_EQ(RunMainWindowCreation(local, splash, services), StartupOutcome::Running);
+    EXPECT_TRUE(siteSettingsFor.isEmpty()) << configured;
+    EXPECT_EQ(updateChecks, configured ? 1 : 0);
+    EXPECT_EQ(fetched.size(), configured ? 1 : 0);  // the RTMP downloader
+    QStringList log;
+    for (const auto& entry : local.log.Entries()) log << entry.message;
+    EXPECT_TRUE(log.contains("专辑来自本地文件: /x/album.txt"));
+    // A first visit keeps nothing until its dialog is accepted.
+    EXPECT_EQ(ReadFile(local.album.albumFolder + "album.dxq"), configured ? "kept bytes" : "");
+  }
+}
+
 TEST_F(StartupTest, ANameOfDotsStillGetsAFolderInsideTheDownloadFolder) {
   albumTitle = "..";
   Run();
