@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_service.h"
 #include "shell/startup.h"
+#include "shell/timer_work.h"
 #include "support/shell_fixture.h"
 #include "tasks/file_base.h"
 #include "tasks/status_texts.h"
@@ -432,6 +433,46 @@ TEST_F(WindowTest, TheReparseWindowsCancelIsHeard) {
   EXPECT_TRUE(progress.CancelRequested());
   progress.ShowWith(3, "again");
   EXPECT_FALSE(progress.CancelRequested());
+}
+
+// A local album's first visit in the window: "开始" keeps its answer beside the program copy, which
+// reopens the album in its own folder with the list as it was left.
+TEST_F(WindowTest, ALocalAlbumsFirstVisitLeavesACopyThatReopensIt) {
+  const QByteArray answer =
+      "\xEF\xBB\xBF<R>窗口专辑\r\n<$>\r\n<X>1\r\n<N>甲\r\n<U>http://127.0.0.1:9/a.mp4\r\n<&>\r\n"
+      "<$>\r\n<X>2\r\n<N>乙\r\n<U>http://127.0.0.1:9/b.mp4\r\n<&>\r\n";
+  const QString file = testing_support::SandboxHome() + "窗口专辑.txt";
+  WriteFile(file, answer);
+  session.programPath = testing_support::SandboxHome() + "bin/tesra";
+  WriteFile(session.programPath, "program");
+  session.arguments = {file};
+  windows::TTntForm4 splash;
+  TTntForm1 window(session, {});
+  ASSERT_EQ(RunMainWindowCreation(session, splash, ProgramStartupServices()), StartupOutcome::Running);
+  window.ApplyState();
+  window.show();
+  ASSERT_TRUE(session.openNewTaskDialog);
+  ASSERT_EQ(session.list.RowCount(), 2);
+  const QString album = session.window.TntEdit1 + "窗口专辑/";
+  windows::TTntForm13 dialog(session, [] {});
+  dialog.show();
+  dialog.TntButton2->click();
+  EXPECT_EQ(ReadFile(album + "album.dxq"), answer);
+  EXPECT_EQ(ReadFile(album + "dud000.exe"), "program");
+  session.list.SetChecked(1, false);
+  SaveListStateNow(session);
+  session.albumInstance.Release();  // the window closed
+
+  Session again;
+  again.localeId = session.localeId;
+  again.toolFolder = session.toolFolder;
+  again.programPath = album + "dud000.exe";
+  ASSERT_EQ(RunMainWindowCreation(again, splash, ProgramStartupServices()), StartupOutcome::Running);
+  EXPECT_FALSE(again.openNewTaskDialog);
+  EXPECT_EQ(again.album.albumFolder, album);
+  ASSERT_EQ(again.list.RowCount(), 2);
+  EXPECT_TRUE(again.list.Row(0).checked);
+  EXPECT_FALSE(again.list.Row(1).checked);
 }
 
 TEST_F(WindowTest, SplashCancelEndsOnlyWhenConfirmed) {

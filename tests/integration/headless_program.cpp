@@ -22,14 +22,18 @@ void StartHeadless(QProcess& program, const QString& folder, const QString& name
   QDir().mkpath(folder);
   if (!QFileInfo::exists(folder + name) && !QFile::copy(TESRA_PROGRAM, folder + name))
     ADD_FAILURE() << "cannot copy the program to " << (folder + name).toStdString();
+  if (wrapper.isEmpty())
+    StartProgram(program, folder + name, {"--headless"});
+  else
+    StartProgram(program, wrapper.first(), wrapper.mid(1) + QStringList{folder + name, "--headless"});
+}
+
+void StartProgram(QProcess& program, const QString& path, const QStringList& arguments) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("LANG", "zh_CN.UTF-8");
   environment.insert("LC_ALL", "zh_CN.UTF-8");
   program.setProcessEnvironment(environment);
-  if (wrapper.isEmpty())
-    program.start(folder + name, {"--headless"});
-  else
-    program.start(wrapper.first(), wrapper.mid(1) + QStringList{folder + name, "--headless"});
+  program.start(path, arguments);
   if (!program.waitForStarted()) ADD_FAILURE() << "the program did not start";
 }
 

@@ -12,6 +12,8 @@ namespace integration {
 // in, through `wrapper` (a program and its arguments) when one is given.
 void StartHeadless(QProcess& program, const QString& folder, const QString& name,
                    const QStringList& wrapper = {});
+// Starts `path` with `arguments` in the Chinese locale the test albums are named in.
+void StartProgram(QProcess& program, const QString& path, const QStringList& arguments);
 // Polls until `ready` holds or the program has ended by itself; fails the test if neither
 // happens within two minutes (a hang guard: nothing depends on how long it takes).
 void WaitUntil(QProcess& program, const std::function<bool()>& ready);
