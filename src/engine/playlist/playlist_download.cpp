@@ -27,6 +27,11 @@ bool IsMediaPlaylist(const QByteArray& text) { return text.contains("#EXTINF"); 
 // Variants with their stream lines; a bare list of segments is no master playlist.
 bool IsMasterPlaylist(const QByteArray& text) { return text.contains("#EXT-X-STREAM-INF"); }
 
+// A media playlist that may still grow: a broadcast, not a recording.
+bool IsOpenPlaylist(const QByteArray& text) {
+  return !text.contains("#EXT-X-ENDLIST") && !text.contains("#EXT-X-PLAYLIST-TYPE:VOD");
+}
+
 std::optional<AppendNote> ReadAppendNote(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -124,6 +129,13 @@ bool PlaylistDownload::RunRecorded() {
   if (!FollowToMediaPlaylist(&address, &text, agent, referer)) {
     w_.log(QStringLiteral("无法从m3u8主列表取得视频流列表"), 1);
     return false;
+  }
+  // An address that came without its kind (a user's own) is recorded as the broadcast it is: taken
+  // as a recording, only the segments of this moment would arrive, and the task would say finished.
+  if (w_.task.StreamKind.get().isEmpty() && w_.playlist.isEmpty() && IsOpenPlaylist(text)) {
+    w_.log(QStringLiteral("m3u8列表没有结束标记,按直播录制"), 3);
+    w_.task.StreamKind.set("LIVE_M3U8");
+    return RunLive();
   }
   if (!DownloadPlaylist(text, address, false)) return false;
   // Finished means a whole file of known size, never an empty one.
