@@ -23,9 +23,24 @@ QString TitleOf(const QUrl& url) {
   return name.isEmpty() || name == "_" ? TagValue(url.host()) : name;
 }
 
+// Beyond this many albums of one name something else is wrong: the last name is taken as it is.
+constexpr int kMostNamesTried = 100;
+
+QByteArray AnswerOf(const QString& name, const QList<QUrl>& clips) {
+  QString answer = "<R>" + name + "\n";
+  for (qsizetype i = 0; i < clips.size(); ++i) {
+    const QUrl& url = clips[i];
+    answer += QStringLiteral("<$>\n<X>%1\n<N>%2\n<P>%3\n<U>%4\n<&>\n")
+                  .arg(i + 1)
+                  .arg(TitleOf(url), TagValue(url.host()),
+                       QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded)));
+  }
+  return answer.toUtf8();
+}
+
 }  // namespace
 
-LocalAlbumRead AlbumOfAddresses(const QStringList& addresses) {
+LocalAlbumRead AlbumOfAddresses(const QStringList& addresses, const AlbumNameHeld& heldByAnother) {
   QList<QUrl> clips;
   for (const QString& address : addresses) {
     if (!IsDownloadableAddress(address))
@@ -37,17 +52,15 @@ LocalAlbumRead AlbumOfAddresses(const QStringList& addresses) {
   const QString first = TitleOf(clips.first());
   const QString name =
       clips.size() == 1 ? first : TagValue(QStringLiteral("%1等%2个视频").arg(first).arg(clips.size()));
-  QString answer = "<R>" + name + "\n";
-  for (qsizetype i = 0; i < clips.size(); ++i) {
-    const QUrl& url = clips[i];
-    answer += QStringLiteral("<$>\n<X>%1\n<N>%2\n<P>%3\n<U>%4\n<&>\n")
-                  .arg(i + 1)
-                  .arg(TitleOf(url), TagValue(url.host()),
-                       QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded)));
+  QString candidate = name;
+  QByteArray answer = AnswerOf(candidate, clips);
+  for (int n = 2; heldByAnother && n <= kMostNamesTried && heldByAnother(candidate, answer); ++n) {
+    candidate = TagValue(QStringLiteral("%1 (%2)").arg(name).arg(n));
+    answer = AnswerOf(candidate, clips);
   }
   const QString origin = clips.size() == 1 ? QStringLiteral("命令行中的地址")
                                            : QStringLiteral("命令行中的%1个地址").arg(clips.size());
-  return CheckedAnswer(answer.toUtf8(), origin, origin);
+  return CheckedAnswer(answer, origin, origin);
 }
 
 }  // namespace service

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include "components/checked_fetch.h"
@@ -14,6 +15,7 @@
 #include "service/album_identity.h"
 #include "service/answer_parser.h"
 #include "service/fetch.h"
+#include "shell/album_naming.h"
 #include "shell/startup.h"
 
 namespace app {
@@ -36,10 +38,21 @@ bool ClaimAlbum(Session& session, const QString& instance, const QString& shown)
   return false;
 }
 
-service::LocalAlbumRead ReadLocalAlbum(const service::AlbumArguments& arguments) {
+// Whether the folder an album of `name` gets in the download folder keeps another album's answer.
+bool HeldByAnother(const Session& session, const QString& name, const QByteArray& kept) {
+  const QString folder = AlbumFolderFor(platform::Through936(session.window.TntEdit1),
+                                        SanitiseAlbumName(name), session.localeId);
+  QFile present(platform::Form936(folder) + service::kKeptAnswerFile);
+  return present.open(QIODevice::ReadOnly) && present.readAll() != kept;
+}
+
+service::LocalAlbumRead ReadLocalAlbum(const Session& session, const service::AlbumArguments& arguments) {
   const QString path = QFileInfo(arguments.file).absoluteFilePath();
   switch (arguments.kind) {
-    case Kind::Addresses: return service::AlbumOfAddresses(arguments.addresses);
+    case Kind::Addresses:
+      return service::AlbumOfAddresses(arguments.addresses, [&session](const QString& name, const QByteArray& kept) {
+        return HeldByAnother(session, name, kept);
+      });
     case Kind::KeptAnswer:
       return service::ReadAnswerFile(path, QStringLiteral("专辑目录中保存的专辑文件: ") + path);
     default: return service::ReadAnswerFile(path, QStringLiteral("本地文件: ") + path);
@@ -47,7 +60,7 @@ service::LocalAlbumRead ReadLocalAlbum(const service::AlbumArguments& arguments)
 }
 
 std::optional<QString> OpenLocalAlbum(Session& session, const service::AlbumArguments& arguments) {
-  const service::LocalAlbumRead read = ReadLocalAlbum(arguments);
+  const service::LocalAlbumRead read = ReadLocalAlbum(session, arguments);
   if (const auto* why = std::get_if<QString>(&read)) return Refuse(session, *why);
   const auto& album = std::get<service::LocalAlbum>(read);
   // Local albums share one number: their names tell them apart.

@@ -124,6 +124,15 @@ TEST_F(LocalAlbumRunTest, AddressesOpenAsClipsOfTheirOwnAndTheCopyReopensThem) {
     EXPECT_FALSE(request.target.startsWith("/bilibili/9002-0001")) << request.target.toStdString();
   EXPECT_TRUE(QDir(album + "合并/").entryList(QDir::Files).isEmpty());  // nothing was guessed together
   EXPECT_EQ(FileBytes(album + "album.dxq"), kept);
+
+  // Other addresses under the same name get a folder of their own: the finished files above are
+  // not taken for theirs.
+  QStringList others = addresses;
+  others[0] += "?v=2";
+  EXPECT_EQ(Run(TESRA_PROGRAM, others, &output), 0) << output.toStdString();
+  EXPECT_EQ(FileBytes(downloads + "9002-0001等3个视频 (2)/1.127.0.0.1-9002-0001.mp4"),
+            Media("bilibili/9002-0001.mp4"));
+  EXPECT_EQ(FileBytes(album + "album.dxq"), kept);
 }
 
 // What opens no album is refused with its reason and status 2, and nothing is written.

@@ -162,6 +162,17 @@ TEST_F(LocalAlbumTest, AddressesBecomeOneClipEachNamedByPathAndHost) {
     EXPECT_EQ(task.ClipId.get(), QString::number(id + 1));  // trailing numbers are not joined
     EXPECT_EQ(task.SegmentNo, tasks::kNoSegmentNo);
   }
+  // The next playlist called "index" does not take over the folder of the last one.
+  const QStringList taken{"index", "index (2)"};
+  const LocalAlbumRead next = AlbumOfAddresses(
+      {"https://cdn.example/b/index.m3u8"},
+      [&taken](const QString& name, const QByteArray& kept) {
+        EXPECT_TRUE(kept.startsWith(("<R>" + name + "\n").toUtf8()));
+        return taken.contains(name);
+      });
+  ASSERT_TRUE(std::holds_alternative<LocalAlbum>(next));
+  EXPECT_EQ(std::get<LocalAlbum>(next).name, "index (3)");
+
   for (const QStringList& refused : {QStringList{"ftp://h/a"}, QStringList{"http://h/a", "data:,x"}})
     EXPECT_TRUE(Refusal(AlbumOfAddresses(refused)).contains("不支持的地址"));
 }
