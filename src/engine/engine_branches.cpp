@@ -83,7 +83,8 @@ bool EngineBranches::RunPlaylist(DownloadRun& run) {
                           run.MarkComplete();
                         },
                         [this, &run] { FetchSubtitle(run); },
-                        run.env.controls.segmentsAtOnce.load()};
+                        run.env.controls.segmentsAtOnce.load(),
+                        run.env.settings.playlistKindsUnknown};
   return PlaylistDownload(std::move(worker)).Run();
 }
 

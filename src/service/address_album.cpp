@@ -23,7 +23,7 @@ QString TitleOf(const QUrl& url) {
   return name.isEmpty() || name == "_" ? TagValue(url.host()) : name;
 }
 
-// Beyond this many albums of one name something else is wrong: the last name is taken as it is.
+// Beyond this many albums of one name something else is wrong.
 constexpr int kMostNamesTried = 100;
 
 QByteArray AnswerOf(const QString& name, const QList<QUrl>& clips) {
@@ -43,19 +43,21 @@ QByteArray AnswerOf(const QString& name, const QList<QUrl>& clips) {
 LocalAlbumRead AlbumOfAddresses(const QStringList& addresses, const AlbumNameHeld& heldByAnother) {
   QList<QUrl> clips;
   for (const QString& address : addresses) {
-    if (!IsDownloadableAddress(address))
-      return QStringLiteral("不支持的地址(只能下载 http、https 和 rtmp 地址): ") + address;
+    if (!IsDownloadableAddress(address)) return UnsupportedAddress(address);
     const QUrl url(address.trimmed());
     if (!clips.contains(url)) clips << url;
   }
   if (clips.isEmpty()) return QStringLiteral("没有给出要下载的地址");
   const QString first = TitleOf(clips.first());
-  const QString name =
-      clips.size() == 1 ? first : TagValue(QStringLiteral("%1等%2个视频").arg(first).arg(clips.size()));
+  const QString name = clips.size() == 1
+                           ? first
+                           : TagValue(QStringLiteral("%1等%2个视频").arg(first, QString::number(clips.size())));
   QString candidate = name;
   QByteArray answer = AnswerOf(candidate, clips);
-  for (int n = 2; heldByAnother && n <= kMostNamesTried && heldByAnother(candidate, answer); ++n) {
-    candidate = TagValue(QStringLiteral("%1 (%2)").arg(name).arg(n));
+  for (int n = 2; heldByAnother && heldByAnother(candidate, answer); ++n) {
+    if (n > kMostNamesTried)
+      return QStringLiteral("下载目录中已有太多名为\"%1\"的专辑,请先整理下载目录").arg(name);
+    candidate = TagValue(QStringLiteral("%1 (%2)").arg(name, QString::number(n)));
     answer = AnswerOf(candidate, clips);
   }
   const QString origin = clips.size() == 1 ? QStringLiteral("命令行中的地址")

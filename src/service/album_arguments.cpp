@@ -17,18 +17,15 @@ bool HasScheme(const QString& argument) {
   return kScheme.match(argument).hasMatch();
 }
 
-QString Unsupported(const QString& argument) {
-  return QStringLiteral("不支持的地址(只能下载 http、https 和 rtmp 地址): ") + argument;
-}
-
 }  // namespace
 
 std::variant<AlbumArguments, QString> ReadAlbumArguments(const QString& programPath,
                                                          const QStringList& arguments) {
   if (arguments.isEmpty()) {
-    const QString kept = QFileInfo(programPath).absolutePath() + "/" + kKeptAnswerFile;
-    if (QFileInfo::exists(kept)) return AlbumArguments{Kind::KeptAnswer, kept, {}};
-    return AlbumArguments{};
+    // Only the copy of a local album reads a kept answer: a service album's copy beside one is
+    // still the service's.
+    if (AlbumIdOfProgram(programPath) != kLocalAlbumId) return AlbumArguments{};
+    return AlbumArguments{Kind::KeptAnswer, QFileInfo(programPath).absolutePath() + "/" + kKeptAnswerFile, {}};
   }
   const QString& first = arguments.first();
   if (first.startsWith("myqorvi:", Qt::CaseInsensitive)) return AlbumArguments{};
@@ -42,13 +39,13 @@ std::variant<AlbumArguments, QString> ReadAlbumArguments(const QString& programP
   const QUrl firstUrl(first);
   if (arguments.size() == 1 && firstUrl.isLocalFile())
     return AlbumArguments{Kind::AnswerFile, firstUrl.toLocalFile(), {}};
-  if (arguments.size() == 1 && !HasScheme(first)) return AlbumArguments{Kind::AnswerFile, first, {}};
+  if (arguments.size() == 1 && (QFileInfo::exists(first) || !HasScheme(first)))
+    return AlbumArguments{Kind::AnswerFile, first, {}};
   for (const QString& argument : arguments) {
     if (IsDownloadableAddress(argument)) continue;
-    if (HasScheme(argument)) return Unsupported(argument);
     return QFileInfo::exists(argument)
                ? QStringLiteral("专辑文件只能单独打开,不能与地址一起给出: ") + argument
-               : Unsupported(argument);
+               : UnsupportedAddress(argument);
   }
   return AlbumArguments{Kind::Addresses, {}, arguments};
 }

@@ -31,6 +31,10 @@ std::optional<QString> DownloadFolderOfCopy(const QString& programPath) {
   return path;
 }
 
+QString AlbumIdOfProgram(const QString& programPath) {
+  return WithoutCopyNumber(WithoutFirst(WithoutFirst(QFileInfo(programPath).fileName(), ".exe"), "dud00"));
+}
+
 QString AlbumIdOfArgument(const QString& argument) {
   return WithoutCopyNumber(WithoutFirst(WithoutFirst(argument, "myqorvi://dud00"), "/"));
 }
@@ -39,8 +43,7 @@ std::optional<AlbumIdentity> IdentifyAlbum(const QString& programPath, const QSt
                                            const QString& contact) {
   AlbumIdentity identity;
   if (arguments.isEmpty()) {
-    identity.AlbumId =
-        WithoutCopyNumber(WithoutFirst(WithoutFirst(QFileInfo(programPath).fileName(), ".exe"), "dud00"));
+    identity.AlbumId = AlbumIdOfProgram(programPath);
     identity.downloadFolder = DownloadFolderOfCopy(programPath);
   } else {
     identity.AlbumId = AlbumIdOfArgument(arguments[0]);

@@ -19,6 +19,9 @@ struct AlbumIdentity {
 std::optional<AlbumIdentity> IdentifyAlbum(const QString& programPath, const QStringList& arguments,
                                            const QString& contact);
 
+// The album number a program copy's file name names ("dud00" + id + ".exe"); not always a number.
+QString AlbumIdOfProgram(const QString& programPath);
+
 // The album number an argument names ("myqorvi://dud00" + id + "/", or the id alone), cut before a
 // browser's bracketed copy number; not always a number.
 QString AlbumIdOfArgument(const QString& argument);

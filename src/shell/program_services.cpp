@@ -7,15 +7,14 @@
 #include "platform/command_line.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
-#include "platform/process_runner.h"
 #include "platform/md5.h"
+#include "platform/process_runner.h"
 #include "service/address_album.h"
 #include "service/album_arguments.h"
 #include "service/album_fetch.h"
 #include "service/album_identity.h"
 #include "service/answer_parser.h"
 #include "service/fetch.h"
-#include "shell/album_naming.h"
 #include "shell/startup.h"
 
 namespace app {
@@ -23,11 +22,8 @@ namespace {
 
 using Kind = service::AlbumArguments::Kind;
 
-// Nothing is opened: the user is told why, and the program ends with status 2.
 std::nullopt_t Refuse(Session& session, const QString& why) {
-  platform::Dialogs().Ask({why, "无法打开专辑", platform::DialogIcon::Warning,
-                           platform::DialogButtons::Ok, platform::DialogAnswer::Ok});
-  session.endStatus = 2;
+  RefuseAlbum(session, why);
   return std::nullopt;
 }
 
@@ -38,12 +34,12 @@ bool ClaimAlbum(Session& session, const QString& instance, const QString& shown)
   return false;
 }
 
-// Whether the folder an album of `name` gets in the download folder keeps another album's answer.
+// Whether the folder an album of `name` gets is another album's: it is there without this answer.
 bool HeldByAnother(const Session& session, const QString& name, const QByteArray& kept) {
-  const QString folder = AlbumFolderFor(platform::Through936(session.window.TntEdit1),
-                                        SanitiseAlbumName(name), session.localeId);
-  QFile present(platform::Form936(folder) + service::kKeptAnswerFile);
-  return present.open(QIODevice::ReadOnly) && present.readAll() != kept;
+  const QString folder = AlbumFolderNamed(session, name);
+  if (!QFileInfo::exists(folder)) return false;
+  QFile present(folder + service::kKeptAnswerFile);
+  return !present.open(QIODevice::ReadOnly) || present.readAll() != kept;
 }
 
 service::LocalAlbumRead ReadLocalAlbum(const Session& session, const service::AlbumArguments& arguments) {
@@ -63,13 +59,14 @@ std::optional<QString> OpenLocalAlbum(Session& session, const service::AlbumArgu
   const service::LocalAlbumRead read = ReadLocalAlbum(session, arguments);
   if (const auto* why = std::get_if<QString>(&read)) return Refuse(session, *why);
   const auto& album = std::get<service::LocalAlbum>(read);
-  // Local albums share one number: their names tell them apart.
-  const QString instance = QString(service::kLocalAlbumId) + "-" + QString::fromLatin1(platform::Md5Hex(album.name.toUtf8()));
-  if (!ClaimAlbum(session, instance, album.name)) return std::nullopt;
-  session.album.AlbumId = service::kLocalAlbumId;
   if (arguments.kind == Kind::KeptAnswer)
     if (const auto folder = service::DownloadFolderOfCopy(session.programPath))
       session.window.TntEdit1 = *folder;
+  // Local albums share one number: their folders tell them apart.
+  const QByteArray folder = AlbumFolderNamed(session, album.name).toUtf8();
+  const QString instance = QString(service::kLocalAlbumId) + "-" + QString::fromLatin1(platform::Md5Hex(folder));
+  if (!ClaimAlbum(session, instance, album.name)) return std::nullopt;
+  session.album.AlbumId = service::kLocalAlbumId;
   session.localAlbum = album;
   return album.answer;
 }
@@ -81,7 +78,11 @@ std::optional<QString> IdentifyAndFetchAlbum(Session& session, StartupView& spla
     return OpenLocalAlbum(session, named);
   const auto identity =
       service::IdentifyAlbum(session.programPath, session.arguments, session.deploy.contact);
-  if (!identity || !ClaimAlbum(session, identity->AlbumId, identity->AlbumId)) return std::nullopt;
+  if (!identity) {  // the user has been told
+    session.endStatus = 2;
+    return std::nullopt;
+  }
+  if (!ClaimAlbum(session, identity->AlbumId, identity->AlbumId)) return std::nullopt;
   session.album.AlbumId = identity->AlbumId;
   session.album.AlbumFormat = identity->AlbumFormat;
   if (identity->downloadFolder) session.window.TntEdit1 = *identity->downloadFolder;

@@ -204,7 +204,9 @@ void ReparseCommand(Session& session, const QList<int>& selectedRows,
 
 void SeriesCheck(Session& session, const ReparseServices& services) {
   if (IsCustomAlbum(session) || session.localAlbum) {
-    platform::Dialogs().Ask({"抱歉,自定义专辑不支持剧集更新\r", "追剧更新", platform::DialogIcon::Question});
+    const QString text = session.localAlbum ? "抱歉,本地文件或地址的专辑不支持剧集更新\r"
+                                            : "抱歉,自定义专辑不支持剧集更新\r";
+    platform::Dialogs().Ask({text, "追剧更新", platform::DialogIcon::Question});
     return;
   }
   if (!platform::AskYesNo("确定要检查剧集更新吗?\r", "追剧更新")) return;

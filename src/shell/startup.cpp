@@ -9,6 +9,7 @@
 #include "platform/locale_codepage.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "service/local_album.h"
 #include "service/proxy_settings.h"
 #include "shell/album_naming.h"
 #include "shell/program_copy.h"
@@ -67,6 +68,14 @@ void PrepareAlbumFolder(Session& session) {
       AlbumFolderFor(downloadFolder, session.album.AlbumName, session.localeId);
 }
 
+// The tasks of an album of the user's own, as the parse left them (segment documents fetched).
+bool LocalTasksHold(Session& session) {
+  if (!session.localAlbum) return true;
+  const QString fault = service::TableFault(session.table);
+  if (!fault.isEmpty()) RefuseAlbum(session, fault);
+  return fault.isEmpty();
+}
+
 void ComposeFileBases(Session& session) {
   const QString& folder = session.album.albumFolder;
   const bool withId = !QFileInfo::exists(folder + tasks::kNoIdFlagFile);
@@ -108,6 +117,16 @@ void ProvideTools(Session& session, const StartupServices& services) {
 
 QString SettingsPath(const Session& session) { return session.toolFolder + kSettingsFile; }
 
+void RefuseAlbum(Session& session, const QString& why) {
+  platform::Dialogs().Ask({why, "无法打开专辑", DialogIcon::Warning, DialogButtons::Ok, DialogAnswer::Ok});
+  session.endStatus = 2;
+}
+
+QString AlbumFolderNamed(const Session& session, const QString& name) {
+  return platform::Form936(AlbumFolderFor(platform::Through936(session.window.TntEdit1),
+                                          SanitiseAlbumName(name), session.localeId));
+}
+
 bool PrepareToolFolder(Session& session) {
   const QString dataHome = platform::DataHome();
   if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) {
@@ -148,6 +167,7 @@ StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
   platform::WaitWithEvents(500);
 
   if (services.parseAnswer) services.parseAnswer(*answer, session);
+  if (!LocalTasksHold(session)) return StartupOutcome::Ended;
   session.album.AlbumName = SanitiseAlbumName(session.album.AlbumName);
   const Titles titles = TitlesFor(session.album.AlbumName, session.localeId);
   session.window.trayTip = titles.trayTip;

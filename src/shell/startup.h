@@ -40,6 +40,13 @@ bool PrepareToolFolder(Session& session);
 StartupOutcome RunMainWindowCreation(Session& session, StartupView& splash,
                                      const StartupServices& services);
 
+// Ends start-up over an album that cannot be opened: the user is told why; the exit status is 2.
+void RefuseAlbum(Session& session, const QString& why);
+
+// The album folder (in its 936 form) that start-up gives an album whose "<R>" value is `name`, in
+// the folder of the download folder field.
+QString AlbumFolderNamed(const Session& session, const QString& name);
+
 inline constexpr char kSettingsFile[] = "tesraset.ini";
 QString SettingsPath(const Session& session);
 

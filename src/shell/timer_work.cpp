@@ -34,6 +34,13 @@ void StartTaskWorker(Session& session, engine::WorkerHost& host, tasks::Rmusic& 
   settings.siteKeys = session.deploy.sites;
   settings.updateBase = session.deploy.update;
   settings.downloaderMd5 = session.deploy.downrtmpMd5;
+  settings.playlistKindsUnknown = session.localAlbum.has_value();
+  // An album of the user's own asks the service nothing (its resolvers' requests among it).
+  if (!MayAskService(session)) {
+    settings.serviceDomain.clear();
+    settings.serviceBase.clear();
+    settings.updateBase.clear();
+  }
   static const auto branches = std::make_shared<engine::EngineBranches>();
   auto* worker = new engine::TDownload(
       task, platform::ToAnsi(session.site.L), platform::ToAnsi(task.Referer.get()),

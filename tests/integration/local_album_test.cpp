@@ -8,6 +8,7 @@
 
 #include "headless_program.h"
 #include "maker_service_fixture.h"
+#include "nginx_rtmp_fixture.h"
 #include "platform/locale_codepage.h"
 #include "platform/registry.h"
 #include "support/sandbox.h"
@@ -133,6 +134,30 @@ TEST_F(LocalAlbumRunTest, AddressesOpenAsClipsOfTheirOwnAndTheCopyReopensThem) {
   EXPECT_EQ(FileBytes(downloads + "9002-0001等3个视频 (2)/1.127.0.0.1-9002-0001.mp4"),
             Media("bilibili/9002-0001.mp4"));
   EXPECT_EQ(FileBytes(album + "album.dxq"), kept);
+}
+
+// An RTMP address records through the downloader the installation ships; with none there, nobody
+// is asked for one (the album has no service), and the task says why it failed.
+TEST_F(LocalAlbumRunTest, AnRtmpAddressRecordsThroughTheShippedDownloader) {
+  integration::NginxRtmp nginx;
+  QProcess encode;
+  encode.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25",
+                          "-f", "lavfi", "-i", "sine=frequency=440", "-t", "6", "-c:v", "libx264",
+                          "-preset", "ultrafast", "-b:v", "4M", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                          "-movflags", "+faststart", nginx.MediaFolder() + "/clip.mp4"});
+  ASSERT_TRUE(encode.waitForFinished(60000) && encode.exitCode() == 0);
+  const QString address = nginx.Url("mp4:clip.mp4");
+  const QString album = downloads + "mp4_clip/";
+
+  QByteArray output;
+  EXPECT_EQ(Run(TESRA_PROGRAM, {address}, &output), 1) << output.toStdString();
+  EXPECT_TRUE(output.contains("找不到rtmp下载模块")) << output.toStdString();
+  EXPECT_TRUE(service.Requests().isEmpty());
+
+  const QString install = SandboxHome() + "usr/lib/tesra/qorvi_downrtmp.exe";
+  ASSERT_TRUE(QFile::copy(RTMPDUMP_PATH, install));
+  EXPECT_EQ(Run(album + "dud000.exe", {}, &output), 0) << output.toStdString();
+  EXPECT_GT(QFileInfo(album + "1.127.0.0.1-mp4_clip.flv").size(), 10000) << output.toStdString();
 }
 
 // What opens no album is refused with its reason and status 2, and nothing is written.

@@ -39,7 +39,14 @@ const char kAnswer[] =
 
 TEST_F(LocalAlbumTest, TheArgumentsNameTheServicesAlbumAFileOrAddresses) {
   const QString file = Write("album.txt", kAnswer);
+  const QString colon = Write("album:2.txt", kAnswer);
   const QString copy = folder.filePath("dud000.exe");
+  // The copy of a local album reads its kept answer (the reader says when it is gone); a service
+  // album's copy never does.
+  EXPECT_EQ(std::get<AlbumArguments>(ReadAlbumArguments(copy, {})).kind, Kind::KeptAnswer);
+  Write(kKeptAnswerFile, kAnswer);
+  EXPECT_EQ(std::get<AlbumArguments>(ReadAlbumArguments(folder.filePath("dud00123.exe"), {})).kind,
+            Kind::Service);
   struct Case {
     QStringList arguments;
     Kind kind;
@@ -52,6 +59,7 @@ TEST_F(LocalAlbumTest, TheArgumentsNameTheServicesAlbumAFileOrAddresses) {
       {{file}, Kind::AnswerFile, file},
       {{"file://" + file}, Kind::AnswerFile, file},
       {{"nowhere.txt"}, Kind::AnswerFile, "nowhere.txt"},  // its reader says it is missing
+      {{colon}, Kind::AnswerFile, colon},                  // a file, though it reads like a scheme
       {{"http://h/v/clip.mp4", "rtmp://h/live/s", "https://h/p.m3u8?k=1"}, Kind::Addresses, {}},
   };
   for (const Case& c : cases) {
@@ -62,8 +70,6 @@ TEST_F(LocalAlbumTest, TheArgumentsNameTheServicesAlbumAFileOrAddresses) {
     EXPECT_EQ(arguments->file, c.file) << c.arguments.join(' ').toStdString();
     if (c.kind == Kind::Addresses) EXPECT_EQ(arguments->addresses, c.arguments);
   }
-  // A program copy beside a kept answer reopens it.
-  Write(kKeptAnswerFile, kAnswer);
   const auto kept = std::get<AlbumArguments>(ReadAlbumArguments(copy, {}));
   EXPECT_EQ(kept.kind, Kind::KeptAnswer);
   EXPECT_EQ(kept.file, folder.filePath(kKeptAnswerFile));
@@ -114,13 +120,15 @@ TEST_F(LocalAlbumTest, WhatIsNoAnswerIsRefusedWithItsReason) {
       {Write("unended.txt", "<R>专辑\n<$>\n<U>http://h/a\n"), "没有任务记录"},
       {Write("noaddress.txt", "<R>专辑\n<$>\n<N>甲\n<U>http://h/a\n<&>\n<$>\n<N>乙\n<&>\n"),
        "第2个任务没有下载地址"},
-      {Write("local.txt", "<R>专辑\n<$>\n<U>file:///etc/passwd\n<&>\n"), "地址不受支持"},
-      {Write("backup.txt", "<R>专辑\n<$>\n<U>http://h/a\n<U2>ftp://h/a\n<&>\n"), "地址不受支持"},
+      {Write("local.txt", "<R>专辑\n<$>\n<U>file:///etc/passwd\n<&>\n"), "第1个任务: 不支持的地址"},
+      {Write("backup.txt", "<R>专辑\n<$>\n<U>http://h/a\n<U2>ftp://h/a\n<&>\n"), "第1个任务: 不支持的地址"},
       {Write("binary.png", QByteArray(kPngHead, sizeof kPngHead - 1)), "二进制"},
       {big.fileName(), "太大"},
-      {folder.path(), "目录"},
+      {Write("many.txt", "<R>专辑\n" + QByteArray("<$>\n<U>http://h/a\n<&>\n").repeated(kMostLocalTasks + 1)),
+       "任务太多"},
+      {folder.path(), "不是普通文件"},
+      {"/dev/zero", "不是普通文件"},  // a device or a pipe may never end
       {folder.filePath("missing.txt"), "找不到专辑文件"},
-      {"/dev/zero", "太大"},  // a device without a size is read to the bound only
   };
   for (const auto& [path, reason] : cases) {
     const QString why = Refusal(ReadAnswerFile(path, {}));
@@ -172,6 +180,12 @@ TEST_F(LocalAlbumTest, AddressesBecomeOneClipEachNamedByPathAndHost) {
       });
   ASSERT_TRUE(std::holds_alternative<LocalAlbum>(next));
   EXPECT_EQ(std::get<LocalAlbum>(next).name, "index (3)");
+
+  const LocalAlbumRead percent = AlbumOfAddresses({"http://h/x%252.mp4", "http://h/y.mp4"});
+  EXPECT_EQ(std::get<LocalAlbum>(percent).name, "x%2等2个视频");  // its text is not filled in again
+  EXPECT_TRUE(Refusal(AlbumOfAddresses({"http://h/index.m3u8"}, [](const QString&, const QByteArray&) {
+                return true;
+              })).contains("太多"));
 
   for (const QStringList& refused : {QStringList{"ftp://h/a"}, QStringList{"http://h/a", "data:,x"}})
     EXPECT_TRUE(Refusal(AlbumOfAddresses(refused)).contains("不支持的地址"));

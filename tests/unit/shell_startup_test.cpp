@@ -237,6 +237,11 @@ TEST_F(StartupTest, ALocalAlbumAsksTheServiceNothingUnlessTheDeploymentNamesOne)
     local.window.TntEdit1 = session.window.TntEdit1;
     if (configured) WriteFile(local.window.TntEdit1 + "动画_精选/" + tasks::kListStateFile, "\xFF\xFE");
     StartupServices services = Services();
+    const auto parseAnswer = services.parseAnswer;
+    services.parseAnswer = [&parseAnswer](const QString& answer, Session& s) {
+      parseAnswer(answer, s);
+      for (qint32 id = 0; id < s.table.Count(); ++id) s.table[id].Addresses.set({"http://127.0.0.1:9/a"});
+    };
     const auto fetchAlbum = services.fetchAlbum;
     services.fetchAlbum = [&fetchAlbum](Session& s, StartupView& view) {
       s.localAlbum = service::LocalAlbum{"kept bytes", {}, {}, "本地文件: /x/album.txt"};
@@ -255,6 +260,21 @@ TEST_F(StartupTest, ALocalAlbumAsksTheServiceNothingUnlessTheDeploymentNamesOne)
     // A first visit keeps nothing until its dialog is accepted.
     EXPECT_EQ(ReadFile(local.album.albumFolder + "album.dxq"), configured ? "kept bytes" : "");
   }
+}
+
+// Tasks that only a fetched segment document gives are looked at too: none, and nothing is made.
+TEST_F(StartupTest, ALocalAlbumWithoutTasksToDownloadIsRefused) {
+  StartupServices services = Services();
+  services.fetchAlbum = [](Session& s, StartupView&) -> std::optional<QString> {
+    s.localAlbum = service::LocalAlbum{"<R>x", "<R>x", "x", "本地文件: /x"};
+    return QString("<R>x");
+  };
+  services.parseAnswer = [](const QString&, Session& s) { s.album.AlbumName = "x"; };
+  EXPECT_EQ(RunMainWindowCreation(session, splash, services), StartupOutcome::Ended);
+  EXPECT_EQ(session.endStatus, 2);
+  ASSERT_EQ(dialogs.Asked().size(), 1);
+  EXPECT_EQ(dialogs.Asked()[0].text, "专辑中没有可以下载的任务");
+  EXPECT_FALSE(QFileInfo::exists(session.window.TntEdit1));
 }
 
 TEST_F(StartupTest, ANameOfDotsStillGetsAFolderInsideTheDownloadFolder) {

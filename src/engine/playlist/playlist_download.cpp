@@ -21,6 +21,9 @@ constexpr qint64 kFirstLivePauseMs = 1000;  // doubled after each failed fetch o
 constexpr int kMostMasterHops = 8;          // a master playlist that points at itself must not loop
 constexpr int kHighestSegmentIndex = 10000;
 constexpr qint64 kLiveRefetchPauseMs = 1000;
+// A broadcast of unknown kind whose playlist brings nothing new for this many fetches in a row has
+// ended (or was a recording that lacks its end mark): what came is kept as the finished file.
+constexpr int kMostStaleFetchesOfUnknownKind = 30;
 constexpr qint64 kCopyChunk = 1 << 20;
 
 bool IsMediaPlaylist(const QByteArray& text) { return text.contains("#EXTINF"); }
@@ -130,9 +133,10 @@ bool PlaylistDownload::RunRecorded() {
     w_.log(QStringLiteral("无法从m3u8主列表取得视频流列表"), 1);
     return false;
   }
-  // An address that came without its kind (a user's own) is recorded as the broadcast it is: taken
-  // as a recording, only the segments of this moment would arrive, and the task would say finished.
-  if (w_.task.StreamKind.get().isEmpty() && w_.playlist.isEmpty() && IsOpenPlaylist(text)) {
+  // A user's own address comes without its kind: one that has not ended is recorded as the broadcast
+  // it is. Taken as a recording, only the segments of this moment would arrive, called finished.
+  if (w_.kindUnknown && w_.task.StreamKind.get().isEmpty() && w_.playlist.isEmpty() &&
+      IsOpenPlaylist(text)) {
     w_.log(QStringLiteral("m3u8列表没有结束标记,按直播录制"), 3);
     w_.task.StreamKind.set("LIVE_M3U8");
     return RunLive();
@@ -192,6 +196,7 @@ bool PlaylistDownload::RunLive() {
   QByteArray text;
   QByteArray address;
   bool failed = false;
+  int staleFetches = 0;
   while (!w_.stopped() && FetchLivePlaylist(w_.address, &text, &address)) {
     const qsizetype before = doneSegments_.size();
     // Segments are retried inside; a playlist that still fails cannot be recorded further.
@@ -201,8 +206,10 @@ bool PlaylistDownload::RunLive() {
     }
     // The broadcast has ended: its last segments are in.
     if (text.contains("#EXT-X-ENDLIST")) break;
+    staleFetches = doneSegments_.size() == before ? staleFetches + 1 : 0;
+    if (w_.kindUnknown && staleFetches >= kMostStaleFetchesOfUnknownKind) break;
     // A playlist with nothing new is not asked for again at once.
-    if (doneSegments_.size() == before && !Wait(kLiveRefetchPauseMs)) break;
+    if (staleFetches > 0 && !Wait(kLiveRefetchPauseMs)) break;
   }
   const bool paused = w_.stopped();
   const QString saved = SaveLiveRecording(paused);

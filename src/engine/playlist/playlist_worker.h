@@ -28,6 +28,7 @@ struct PlaylistWorker {
   std::function<void()> markComplete;
   std::function<void()> fetchSubtitles;
   int segmentsAtOnce = 1;  // of a recorded playlist; a live one takes its segments one by one
+  bool kindUnknown = false;  // see EngineSettings::playlistKindsUnknown
 };
 
 }  // namespace engine

@@ -160,7 +160,8 @@ std::optional<RtmpProgress> ParseRtmpProgress(const QByteArray& block) {
 qint64 DownloadRtmp(RtmpDownloadView& v) {
   const QString downloader = v.toolFolder + kRtmpDownloader;
   QDir().mkpath(v.toolFolder);
-  if (!QFileInfo::exists(downloader)) {
+  // Without an update server (an album of the user's own) there is nobody to ask.
+  if (!QFileInfo::exists(downloader) && !v.updateBase.isEmpty()) {
     v.log(QStringLiteral("正在更新rtmp下载组件......请稍候"), 3);
     const bool fetched = components::FetchCheckedProgram(
         v.updateBase + QStringLiteral("/vemlor_update/qorvi_downrtmp.exe"), downloader, v.downloaderMd5);

@@ -25,6 +25,9 @@ struct EngineSettings {
   platform::SiteKeys siteKeys;
   QString updateBase;     // the update server, which serves the RTMP downloader
   QString downloaderMd5;  // the RTMP downloader's expected digest
+  // The addresses are the user's own (an album without the service): a playlist carries no kind,
+  // so one that has not ended is recorded as a broadcast.
+  bool playlistKindsUnknown = false;
 };
 
 }  // namespace engine
