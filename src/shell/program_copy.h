@@ -14,5 +14,7 @@ QString ProgramCopyPath(const Session& session);
 void RefreshProgramCopy(Session& session);
 // Keeps a local album's answer in its album folder (unless it holds those bytes already).
 void KeepLocalAnswer(Session& session);
+// Whether `albumFolder` keeps exactly `answer` as a local album's answer.
+bool KeepsAnswer(const QString& albumFolder, const QByteArray& answer);
 
 }  // namespace app

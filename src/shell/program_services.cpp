@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include "components/checked_fetch.h"
@@ -7,7 +6,6 @@
 #include "platform/command_line.h"
 #include "platform/dialog_service.h"
 #include "platform/locale_codepage.h"
-#include "platform/md5.h"
 #include "platform/process_runner.h"
 #include "service/address_album.h"
 #include "service/album_arguments.h"
@@ -15,6 +13,7 @@
 #include "service/album_identity.h"
 #include "service/answer_parser.h"
 #include "service/fetch.h"
+#include "shell/program_copy.h"
 #include "shell/startup.h"
 
 namespace app {
@@ -37,9 +36,7 @@ bool ClaimAlbum(Session& session, const QString& instance, const QString& shown)
 // Whether the folder an album of `name` gets is another album's: it is there without this answer.
 bool HeldByAnother(const Session& session, const QString& name, const QByteArray& kept) {
   const QString folder = AlbumFolderNamed(session, name);
-  if (!QFileInfo::exists(folder)) return false;
-  QFile present(folder + service::kKeptAnswerFile);
-  return !present.open(QIODevice::ReadOnly) || present.readAll() != kept;
+  return QFileInfo::exists(folder) && !KeepsAnswer(folder, kept);
 }
 
 service::LocalAlbumRead ReadLocalAlbum(const Session& session, const service::AlbumArguments& arguments) {
@@ -63,8 +60,7 @@ std::optional<QString> OpenLocalAlbum(Session& session, const service::AlbumArgu
     if (const auto folder = service::DownloadFolderOfCopy(session.programPath))
       session.window.TntEdit1 = *folder;
   // Local albums share one number: their folders tell them apart.
-  const QByteArray folder = AlbumFolderNamed(session, album.name).toUtf8();
-  const QString instance = QString(service::kLocalAlbumId) + "-" + QString::fromLatin1(platform::Md5Hex(folder));
+  const QString instance = QString(service::kLocalAlbumId) + "-" + AlbumFolderNamed(session, album.name);
   if (!ClaimAlbum(session, instance, album.name)) return std::nullopt;
   session.album.AlbumId = service::kLocalAlbumId;
   session.localAlbum = album;
